@@ -1,0 +1,20 @@
+#include "record_io/file_ref.h"
+
+namespace lpplot {
+
+std::string_view trim_blanks(std::string_view field) {
+  const auto first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = field.find_last_not_of(' ');
+  return field.substr(first, last - first + 1);
+}
+
+FileRef locate_file(std::string_view field, const std::filesystem::path& folder) {
+  FileRef ref;
+  ref.name = std::string(trim_blanks(field));
+  const std::filesystem::path name(ref.name);
+  ref.path = (name.is_absolute() || folder.empty()) ? name : folder / name;
+  return ref;
+}
+
+}  // namespace lpplot

@@ -1,0 +1,26 @@
+// File names travel as blank-filled text fields; whoever opens a file uses
+// the text without its leading and trailing blanks. A FileRef is that name,
+// as reports print it, together with the path that opens it.
+#ifndef LPPLOT_RECORD_IO_FILE_REF_H_
+#define LPPLOT_RECORD_IO_FILE_REF_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lpplot {
+
+// `field` without its leading and trailing blanks.
+std::string_view trim_blanks(std::string_view field);
+
+struct FileRef {
+  std::string name;             // the trimmed name, as reports print it
+  std::filesystem::path path;   // the name, relative names taken inside the run's folder
+};
+
+// The file named by `field` for a run whose current folder is `folder`.
+FileRef locate_file(std::string_view field, const std::filesystem::path& folder);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_RECORD_IO_FILE_REF_H_

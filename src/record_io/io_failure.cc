@@ -1,0 +1,57 @@
+#include "record_io/io_failure.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+namespace lpplot {
+
+std::string_view standard_message(int number) {
+  switch (number) {
+    case kFileNotFound: return "file not found";
+    case kReadRefused: return "file not open for reading or file locked";
+    case kEndOfFile: return "end of file encountered";
+    case kInvalidReal: return "invalid REAL";
+    case kRealOverflow: return "REAL math overflow";
+    case kInvalidNumber: return "invalid number in input";
+    case kRepeatNotPositive: return "positive integer expected in repeat field";
+    case kMultipleRepeat: return "multiple repeat field";
+    default: return {};
+  }
+}
+
+IoFailure io_failure(int number, std::string_view operation, std::string_view file_name) {
+  return IoFailure{number, operation, std::string(file_name), std::string(standard_message(number))};
+}
+
+namespace {
+
+IoFailure system_failure(int number, std::string_view operation, std::string_view file_name,
+                         int error_number) {
+  return IoFailure{number, operation, std::string(file_name),
+                   error_number != 0 ? std::string(std::strerror(error_number)) : std::string()};
+}
+
+}  // namespace
+
+IoFailure open_failure(std::string_view file_name, int error_number) {
+  if (error_number == ENOENT) return io_failure(kFileNotFound, kOpOpen, file_name);
+  return system_failure(kOpenRefused, kOpOpen, file_name, error_number);
+}
+
+IoFailure write_failure(std::string_view file_name, int error_number) {
+  return system_failure(kWriteFailed, kOpWrite, file_name, error_number);
+}
+
+IoFailure close_failure(std::string_view file_name, int error_number) {
+  return system_failure(kCloseFailed, kOpClose, file_name, error_number);
+}
+
+void report_io_failure(std::ostream& err, const IoFailure& failure) {
+  err << "\r\nrun-time error F" << failure.number << failure.operation << failure.file_name << ")\r\n";
+  if (!failure.message.empty()) err << "- " << failure.message;
+  err << "\r\n";
+  err.flush();
+}
+
+}  // namespace lpplot

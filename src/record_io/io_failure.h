@@ -1,0 +1,62 @@
+// The fatal input/output report: which operation failed on which file, and
+// why. Deep code never ends the program; it hands an IoFailure up inside a
+// Status, and the program's entry writes the report once and ends the run.
+#ifndef LPPLOT_RECORD_IO_IO_FAILURE_H_
+#define LPPLOT_RECORD_IO_IO_FAILURE_H_
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace lpplot {
+
+// Error numbers, printed as "F" and four digits.
+inline constexpr int kFileNotFound = 6416;        // "file not found"
+inline constexpr int kReadRefused = 6500;         // "file not open for reading or file locked"
+inline constexpr int kEndOfFile = 6501;           // "end of file encountered"
+inline constexpr int kInvalidReal = 6103;         // "invalid REAL"
+inline constexpr int kRealOverflow = 6104;        // "REAL math overflow"
+inline constexpr int kInvalidNumber = 6504;       // "invalid number in input"
+inline constexpr int kRepeatNotPositive = 6502;   // "positive integer expected in repeat field"
+inline constexpr int kMultipleRepeat = 6503;      // "multiple repeat field"
+// Conditions of this program's own, reported with the system's text.
+inline constexpr int kOpenRefused = 6420;   // a file or device exists but cannot be opened
+inline constexpr int kWriteFailed = 6600;   // a write or flush was refused (disk full, ...)
+inline constexpr int kCloseFailed = 6601;   // closing a file failed
+
+// The operations a report can name, as printed.
+inline constexpr std::string_view kOpOpen = ": OPEN(";
+inline constexpr std::string_view kOpRead = ": READ(";
+inline constexpr std::string_view kOpWrite = ": WRITE(";
+inline constexpr std::string_view kOpClose = ": CLOSE(";
+
+struct IoFailure {
+  int number = 0;
+  std::string_view operation;  // one of the kOp constants
+  std::string file_name;       // the name as used (trimmed); "CON" for standard output
+  std::string message;         // may be empty: the report then has no "- " line
+};
+
+// The standard message of an error number of the table above; empty for the
+// numbers this program reports with the system's own text.
+std::string_view standard_message(int number);
+
+// A failure with the standard message of `number`.
+IoFailure io_failure(int number, std::string_view operation, std::string_view file_name);
+
+// A failed open: "file not found" (F6416) when nothing of that name exists,
+// otherwise F6420 with the system's text for `error_number` (an errno value).
+IoFailure open_failure(std::string_view file_name, int error_number);
+
+// A failed write or close, with the system's text for `error_number`.
+IoFailure write_failure(std::string_view file_name, int error_number);
+IoFailure close_failure(std::string_view file_name, int error_number);
+
+// Writes the report to `err` exactly as the program prints it:
+// CR LF "run-time error F6103: READ(name)" CR LF "- message" CR LF
+// (without a message the "- " part is left out, the CR LFs stay).
+void report_io_failure(std::ostream& err, const IoFailure& failure);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_RECORD_IO_IO_FAILURE_H_

@@ -1,0 +1,32 @@
+// The two renderings of a 4-byte real that the program prints. Both are
+// decided from the exact decimal value of the float, rounding halves away
+// from zero, so every float has exactly one rendering.
+#ifndef LPPLOT_RECORD_IO_NUMBER_FORMAT_H_
+#define LPPLOT_RECORD_IO_NUMBER_FORMAT_H_
+
+#include <string>
+
+#include "record_io/extended.h"
+
+namespace lpplot {
+
+// The 9-character label field of the plot page: no digit before the point,
+// three digits after it, "E" and a signed two-digit exponent, right-aligned
+// (" .123E+02", "-.123E+02", " .000E+00" for both zeros).
+// Non-finite values give "Infinity", "-Infinity" or "NaN", right-aligned.
+std::string format_exponent_field(float value);
+
+// The same field for a value kept in extended precision because it does not
+// fit a float (a plot label of data near the largest float). For a value that
+// a float holds exactly the result equals format_exponent_field.
+std::string format_exponent_field(Extended value);
+
+// The free-format text of a real, 1 to 15 characters, not padded:
+// "1.500000", "-2.500000", "1234567.000000" for 1 <= |value| < 10^7,
+// otherwise "5.000000E-01", "0.000000E+00", "1.234568E+07".
+// Non-finite values give "Infinity", "-Infinity" or "NaN".
+std::string format_free_real(float value);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_RECORD_IO_NUMBER_FORMAT_H_

@@ -1,0 +1,87 @@
+// Where records go, and what a record becomes there.
+//
+// A carriage-control destination (the console, and the devices) shows a
+// record without its first character, which only says "new line": the CR LF
+// that ends a line is written when the next record begins, or when the
+// destination is closed. A plain destination (a disk file) receives every
+// record unchanged, leading blank included, followed by CR LF.
+#ifndef LPPLOT_RECORD_IO_OUTPUT_DESTINATION_H_
+#define LPPLOT_RECORD_IO_OUTPUT_DESTINATION_H_
+
+#include <cstdio>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "record_io/status.h"
+
+namespace lpplot {
+
+enum class RecordKind { kCarriageControl, kPlain };
+
+struct OutputDestination {
+  RecordKind kind = RecordKind::kCarriageControl;
+  std::string name;                // as reports print it; "CON" for standard output
+  std::ostream* stream = nullptr;  // standard output or standard error
+  std::FILE* file = nullptr;       // an opened disk file or device
+  bool discard = false;            // the null device
+  bool line_pending = false;       // carriage control: the last line still needs its CR LF
+  // An existing disk file keeps its contents until the first record arrives;
+  // then it is emptied, so it ends up holding exactly this run's records.
+  bool empty_before_first_record = false;
+  std::filesystem::path path;
+  int write_error = 0;  // a file opened for reading only: every write fails with this errno
+};
+
+// Every destination of one run. Standard output exists from the start; the
+// output file is opened at most once. Not copyable: the run's output pointer
+// refers to one of these members.
+struct Destinations {
+  Destinations(std::ostream& out, std::ostream& err);
+  Destinations(const Destinations&) = delete;
+  Destinations& operator=(const Destinations&) = delete;
+
+  OutputDestination console;      // standard output, also when redirected
+  OutputDestination error;        // standard error, the "ERR" device
+  OutputDestination output_file;  // the file or device named by "-o"
+  bool closed = false;
+};
+
+// Writes one record; its first character is the carriage-control character.
+// On a carriage-control destination a blank (or any character but '0', '1',
+// '+') starts a new line; the record itself needs no line end.
+Status write_record(OutputDestination& destination, std::string_view record);
+
+// Writes `text` as it stands, outside the record convention (the stop line,
+// the name prompt). The line state is not touched.
+Status write_raw(OutputDestination& destination, std::string_view text);
+
+// Ends a pending line of a carriage-control destination with CR LF and
+// clears the line state. Nothing happens when no line is pending.
+Status end_pending_line(OutputDestination& destination);
+
+// Opens the output file named by the blank-filled `field` and sets `chosen`
+// to the destination that receives the run's output. A blank name is asked
+// for on standard output and read from `in`. Device names ("CON", "USER",
+// "ERR", "NUL", "PRN", "LPT1", "AUX", "COM1", "LINE", any case, any
+// extension) choose a device; any other name a disk file inside `folder`
+// (relative names), which is created if missing and emptied only when the
+// first record is written.
+Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
+                        const std::filesystem::path& folder, OutputDestination*& chosen);
+
+// Ends a pending console line (keeping the line state), writes
+// "Stop - Program terminated." CR LF to standard output and returns
+// Status::Stopped(). The caller then ends the run with close_all_destinations.
+Status stop_program(Destinations& destinations);
+
+// Closes every open destination once: pending lines get their CR LF, the
+// output file is written out and closed, standard output is flushed last.
+// A failed flush or close is returned as the fatal failure; a second call
+// does nothing.
+Status close_all_destinations(Destinations& destinations);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_RECORD_IO_OUTPUT_DESTINATION_H_

@@ -1,0 +1,43 @@
+// How a step of the program ended: it went on normally, the program was
+// stopped with the stop line (exit status 0), or an input/output operation
+// failed and the fatal report is due (exit status 1).
+#ifndef LPPLOT_RECORD_IO_STATUS_H_
+#define LPPLOT_RECORD_IO_STATUS_H_
+
+#include <optional>
+#include <utility>
+
+#include "record_io/io_failure.h"
+
+namespace lpplot {
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  static Status Ok() { return Status(); }
+  // stop_program has written the stop line; the run ends with status 0.
+  static Status Stopped() {
+    Status s;
+    s.stopped_ = true;
+    return s;
+  }
+  static Status Fatal(IoFailure failure) {
+    Status s;
+    s.failure_ = std::move(failure);
+    return s;
+  }
+
+  bool ok() const { return !stopped_ && !failure_; }
+  bool stopped() const { return stopped_; }
+  bool fatal() const { return failure_.has_value(); }
+  // Requires fatal().
+  const IoFailure& failure() const { return *failure_; }
+
+ private:
+  bool stopped_ = false;
+  std::optional<IoFailure> failure_;
+};
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_RECORD_IO_STATUS_H_
