@@ -1,1 +1,151 @@
+#include "front_end/command_line.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "front_end/run_program.h"
+
+namespace lpplot {
+namespace {
+
+TEST(ClassifyArgument, SortsWordsIntoThreeClasses) {
+  struct Case {
+    const char* word;
+    ArgumentClass expected;
+  };
+  const Case cases[] = {
+      {"-x", ArgumentClass::kOption},  {"-", ArgumentClass::kOption},
+      {"-12", ArgumentClass::kOption}, {"-zz", ArgumentClass::kOption},
+      {"0", ArgumentClass::kNumber},   {"0042", ArgumentClass::kNumber},
+      {"", ArgumentClass::kNumber},    {"+3", ArgumentClass::kBad},
+      {"3.5", ArgumentClass::kBad},    {"a", ArgumentClass::kBad},
+      {"3a", ArgumentClass::kBad},     {"\xC3\xA9", ArgumentClass::kBad},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(classify_argument(c.word), c.expected) << "word '" << c.word << "'";
+  }
+}
+
+TEST(NumberValue, KeepsTheFullValueUpToTheLargestInteger) {
+  struct Case {
+    const char* word;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"", 0},          {"007", 7},          {"65538", 65538},
+      {"40000", 40000}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
+      {"99999999999999999999999", 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number_value(c.word), c.expected) << c.word;
+}
+
+std::optional<std::string> parse(std::vector<std::string> words, PlotRequest& request) {
+  words.insert(words.begin(), {"lpplot", "data.dat"});
+  return parse_command_line(words, 2, request);
+}
+
+TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
+  struct Expected {
+    int32_t y_count = 1, x_column = 1, curve_column = 0, to_screen = 1, swap_axes = 0,
+            table_mode = 0;
+    std::array<int32_t, 10> y_columns{2};
+    std::string output_file;  // trimmed
+  };
+  struct Case {
+    std::vector<std::string> words;
+    Expected expected;
+  };
+  auto with = [](auto change) {
+    Expected e;
+    change(e);
+    return e;
+  };
+  const Case cases[] = {
+      {{}, Expected{}},
+      {{"-x"}, Expected{}},
+      {{"-X", "3"}, with([](Expected& e) { e.x_column = 3; })},
+      {{"-x", "-y", "4"}, with([](Expected& e) { e.y_columns[0] = 4; })},
+      {{"-o", "-y"}, with([](Expected& e) { e.to_screen = 0; e.output_file = "-y"; })},
+      {{"-c", "3", "-x", "3"}, with([](Expected& e) { e.curve_column = 3; e.x_column = 3; })},
+      {{"-c"}, Expected{}},
+      {{"-x", "0", "-c"}, with([](Expected& e) { e.x_column = 0; })},
+      {{"-y", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, with([](Expected& e) {
+         e.y_count = 10;
+         e.y_columns = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+       })},
+      {{"-y", "-x", "4"}, with([](Expected& e) { e.x_column = 4; })},
+      {{"-y"}, Expected{}},
+      // A second list refills from the first entry; older entries stay unused.
+      {{"-y", "5", "6", "7", "-y", "8"}, with([](Expected& e) {
+         e.y_columns = {8, 6, 7};
+       })},
+      {{"-s", "5"}, with([](Expected& e) { e.swap_axes = 1; })},
+      {{"-n", "1", "-S"}, with([](Expected& e) { e.table_mode = 1; e.swap_axes = 1; })},
+      {{"-N"}, with([](Expected& e) { e.table_mode = 1; })},
+      {{"-x", "99999999999"}, with([](Expected& e) { e.x_column = 2147483647; })},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& w : c.words) line += w + " ";
+    PlotRequest request;
+    EXPECT_EQ(parse(c.words, request), std::nullopt) << line;
+    const Expected& e = c.expected;
+    EXPECT_EQ(request.y_count, e.y_count) << line;
+    EXPECT_EQ(request.y_columns, e.y_columns) << line;
+    EXPECT_EQ(request.x_column, e.x_column) << line;
+    EXPECT_EQ(request.curve_column, e.curve_column) << line;
+    EXPECT_EQ(request.to_screen, e.to_screen) << line;
+    EXPECT_EQ(request.swap_axes, e.swap_axes) << line;
+    EXPECT_EQ(request.table_mode, e.table_mode) << line;
+    EXPECT_EQ(request.output_file, name_field(e.output_file)) << line;
+  }
+}
+
+// The option errors as the user sees them: the exact bytes on standard
+// output, status 1, and nothing else happening (the data file does not exist,
+// so a driver run would show a report on standard error).
+TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* expected_out;
+  };
+  const Case cases[] = {
+      {{"-x", "a"}, "ERROR ! in x-option ...\n\n"},
+      {{"-o"}, "ERROR ! Need output file name\n\n"},
+      {{"-c", "3.5"}, "ERROR ! in c-option ...\n\n"},
+      {{"-x", "3", "-c", "3"}, "ERROR ! in c-option ...\n\n"},
+      {{"-c", "1"}, "ERROR ! in c-option ...\n\n"},
+      {{"-x", "0", "-c", "-s"}, "ERROR ! in c-option ...\n\n"},
+      {{"-y", "3", "a"}, "ERROR ! in y-options\n"},
+      {{"-y", "00"}, "ERROR ! Y values must be > 0\n"},
+      {{"-y", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
+       "ERROR ! number of curves must be < 10\n"},
+      {{"-s", "x"}, "ERROR ! in s-option ...\n\n"},
+      {{"-n", "-"}, "ERROR ! ILLEGAL OPTION\n"},
+      {{"-n", "+1"}, "ERROR ! in t-option ...\n\n"},
+      {{"other.dat"}, "ERROR ! ILLEGAL OPTION\n"},
+      {{"-x", "3", "4"}, "ERROR ! ILLEGAL OPTION\n"},
+      {{"-x", "-5"}, "ERROR ! ILLEGAL OPTION\n"},
+      {{"-xx"}, "ERROR ! ILLEGAL OPTION\n"},
+      {{"-x", "a", "-o"}, "ERROR ! in x-option ...\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"lpplot", "missing.dat"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    std::string line;
+    for (const auto& w : c.words) line += w + " ";
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = run_program(words, in, out, err, std::filesystem::temp_directory_path());
+    EXPECT_EQ(out.str(), c.expected_out) << line;
+    EXPECT_EQ(err.str(), "") << line;
+    EXPECT_EQ(status, 1) << line;
+  }
+}
+
+}  // namespace
+}  // namespace lpplot

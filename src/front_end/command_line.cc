@@ -1,1 +1,151 @@
-// being written
+#include "front_end/command_line.h"
+
+#include <limits>
+#include <ostream>
+
+namespace lpplot {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Option names match whole words, ignoring the case of ASCII letters.
+bool is_option(std::string_view word, char letter) {
+  return word.size() == 2 && word[0] == '-' && lower(word[1]) == letter;
+}
+
+// The state of one walk over the option words.
+class OptionWalk {
+ public:
+  OptionWalk(std::span<const std::string> words, std::size_t first, PlotRequest& request)
+      : words_(words), i_(first), request_(request) {}
+
+  std::optional<std::string> run() {
+    while (i_ < words_.size()) {
+      const std::string& word = words_[i_];
+      std::optional<std::string> error;
+      bool stop = false;
+      if (is_option(word, 'x')) {
+        error = column_option(request_.x_column, "in x-option ...\n", stop);
+      } else if (is_option(word, 'o')) {
+        error = output_option();
+      } else if (is_option(word, 'c')) {
+        error = column_option(request_.curve_column, "in c-option ...\n", stop);
+        // The curve column is compared with the X column as it stands so far;
+        // "-c" as the last word stops parsing before the test.
+        if (!error && !stop && request_.curve_column == request_.x_column) error = "in c-option ...\n";
+      } else if (is_option(word, 'y')) {
+        error = y_option();
+      } else if (is_option(word, 's')) {
+        request_.swap_axes = 1;
+        error = flag_option("in s-option ...\n", stop);
+      } else if (is_option(word, 'n')) {
+        request_.table_mode = 1;
+        error = flag_option("in t-option ...\n", stop);
+      } else {
+        error = "ILLEGAL OPTION";
+      }
+      if (error || stop) return error;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool at_last_word() const { return i_ + 1 >= words_.size(); }
+  const std::string& next_word() const { return words_[i_ + 1]; }
+
+  // "-x" and "-c": a number sets the column, an option word is left for the
+  // next turn, and the option as the last word stops parsing.
+  std::optional<std::string> column_option(int32_t& column, const char* message, bool& stop) {
+    if (at_last_word()) {
+      stop = true;
+      return std::nullopt;
+    }
+    switch (classify_argument(next_word())) {
+      case ArgumentClass::kNumber: column = number_value(next_word()); i_ += 2; break;
+      case ArgumentClass::kOption: i_ += 1; break;
+      case ArgumentClass::kBad: return message;
+    }
+    return std::nullopt;
+  }
+
+  // "-s" and "-n": a number after the option is skipped.
+  std::optional<std::string> flag_option(const char* message, bool& stop) {
+    if (at_last_word()) {
+      stop = true;
+      return std::nullopt;
+    }
+    switch (classify_argument(next_word())) {
+      case ArgumentClass::kNumber: i_ += 2; break;
+      case ArgumentClass::kOption: i_ += 1; break;
+      case ArgumentClass::kBad: return message;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> output_option() {
+    request_.to_screen = 0;
+    if (at_last_word()) return "Need output file name\n";
+    request_.output_file = name_field(next_word());
+    i_ += 2;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> y_option() {
+    request_.y_count = 0;
+    i_ += 1;
+    while (i_ < words_.size()) {
+      const std::string& word = words_[i_];
+      const ArgumentClass kind = classify_argument(word);
+      if (kind == ArgumentClass::kOption) break;
+      if (kind == ArgumentClass::kBad) return "in y-options";
+      const int32_t value = number_value(word);
+      // Both tests come before the store, so an eleventh number is refused
+      // without being written past the ten entries.
+      if (value <= 0) return "Y values must be > 0";
+      if (request_.y_count + 1 > 10) return "number of curves must be < 10";
+      request_.y_columns[static_cast<std::size_t>(request_.y_count)] = value;
+      request_.y_count += 1;
+      i_ += 1;
+    }
+    if (request_.y_count == 0) request_.y_count = 1;
+    return std::nullopt;
+  }
+
+  std::span<const std::string> words_;
+  std::size_t i_;
+  PlotRequest& request_;
+};
+
+}  // namespace
+
+ArgumentClass classify_argument(std::string_view word) {
+  if (!word.empty() && word[0] == '-') return ArgumentClass::kOption;
+  for (const char c : word) {
+    if (!is_digit(c)) return ArgumentClass::kBad;
+  }
+  return ArgumentClass::kNumber;
+}
+
+int32_t number_value(std::string_view word) {
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  int64_t value = 0;
+  for (const char c : word) {
+    value = value * 10 + (c - '0');
+    if (value > kLargest) return static_cast<int32_t>(kLargest);
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::optional<std::string> parse_command_line(std::span<const std::string> words,
+                                              std::size_t first, PlotRequest& request) {
+  return OptionWalk(words, first, request).run();
+}
+
+void fatal_option_error(std::ostream& out, std::string_view message) {
+  out << "ERROR ! " << message << '\n';
+}
+
+}  // namespace lpplot

@@ -1,1 +1,76 @@
-// being written
+#include "front_end/run_program.h"
+
+#include <ostream>
+
+#include "core/plot_driver.h"
+#include "front_end/command_line.h"
+#include "front_end/plot_request.h"
+#include "front_end/stdin_capture.h"
+#include "record_io/output_destination.h"
+
+namespace lpplot {
+
+namespace {
+
+constexpr int kStatusNormal = 0;
+constexpr int kStatusFailure = 1;
+
+// The one place a run ends: every destination is closed exactly once, and
+// a fatal failure (of the run, or of the closing itself) is reported.
+int finish(Destinations& destinations, std::ostream& err, const Status& status) {
+  Status closed = close_all_destinations(destinations);
+  if (status.fatal()) {
+    report_io_failure(err, status.failure());
+    return kStatusFailure;
+  }
+  if (closed.fatal()) {
+    report_io_failure(err, closed.failure());
+    return kStatusFailure;
+  }
+  return kStatusNormal;
+}
+
+}  // namespace
+
+int run_program(std::span<const std::string> words, std::istream& in, std::ostream& out,
+                std::ostream& err, const std::filesystem::path& folder) {
+  Destinations destinations(out, err);
+  PlotRequest request;
+
+  // Data come from standard input when no data file is named first.
+  const bool captured = words.size() < 2 || words[1].starts_with('-');
+  std::size_t first_option = 1;
+  if (captured) {
+    if (Status s = capture_standard_input(in, folder, request); !s.ok()) {
+      return finish(destinations, err, s);
+    }
+  } else {
+    request.data_file = name_field(words[1]);
+    first_option = 2;
+  }
+
+  if (words.size() > first_option) {
+    if (auto message = parse_command_line(words, first_option, request)) {
+      fatal_option_error(out, *message);
+      Status closed = close_all_destinations(destinations);
+      (void)closed;  // the option error decides the status
+      return kStatusFailure;
+    }
+  }
+
+  RunContext context{destinations, in, folder};
+  Status status = plot_driver(request.data_file, request.y_count, request.x_column,
+                              request.y_columns, request.curve_column, request.to_screen,
+                              request.swap_axes, request.table_mode, request.output_file,
+                              context);
+  if (!status.ok()) return finish(destinations, err, status);
+
+  // Everything is written out before the copy of standard input goes, so a
+  // run whose output could not be written leaves the copy like any early end.
+  Status closed = close_all_destinations(destinations);
+  if (closed.fatal()) return finish(destinations, err, closed);
+  if (captured) remove_captured_input(folder);
+  return kStatusNormal;
+}
+
+}  // namespace lpplot

@@ -1,1 +1,53 @@
-// being written
+#include "front_end/stdin_capture.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <istream>
+#include <system_error>
+
+#include "record_io/file_ref.h"
+
+namespace lpplot {
+
+Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
+                              PlotRequest& request) {
+  const std::string name(kCaptureFileName);
+  const std::filesystem::path path = locate_file(name, folder).path;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // removes a link itself, never its target
+  // "x": create exclusively, so a link planted after the removal is refused.
+  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  if (file == nullptr) return Status::Fatal(open_failure(name, errno));
+
+  // The copy is byte for byte; only a missing line feed after the last line
+  // is added, so the file holds the same lines, each with its line end.
+  std::array<char, 1 << 16> buffer;
+  std::streambuf* source = in.rdbuf();
+  char last = '\n';
+  bool failed = false;
+  while (source != nullptr) {
+    const std::streamsize got = source->sgetn(buffer.data(), buffer.size());
+    if (got <= 0) break;
+    last = buffer[static_cast<std::size_t>(got) - 1];
+    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), file) !=
+        static_cast<std::size_t>(got)) {
+      failed = true;
+      break;
+    }
+  }
+  if (!failed && last != '\n') failed = std::fputc('\n', file) == EOF;
+  const int write_error = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (failed) return Status::Fatal(write_failure(name, write_error));
+  if (!closed) return Status::Fatal(close_failure(name, errno));
+  request.data_file = name_field(name);
+  return Status::Ok();
+}
+
+void remove_captured_input(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove(locate_file(std::string(kCaptureFileName), folder).path, ignored);
+}
+
+}  // namespace lpplot

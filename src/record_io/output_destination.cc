@@ -1,1 +1,238 @@
-// being written
+#include "record_io/output_destination.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "record_io/file_ref.h"
+
+namespace lpplot {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+Status put(OutputDestination& destination, std::string_view bytes) {
+  if (destination.discard || bytes.empty()) return Status::Ok();
+  if (destination.stream != nullptr) {
+    destination.stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!destination.stream->good()) return Status::Fatal(write_failure(destination.name, errno));
+    return Status::Ok();
+  }
+  if (destination.write_error != 0) {
+    return Status::Fatal(write_failure(destination.name, destination.write_error));
+  }
+  if (destination.empty_before_first_record) {
+    // The file keeps what it held until now, when the run's first record
+    // replaces all of it.
+    destination.empty_before_first_record = false;
+    std::error_code error;
+    std::filesystem::resize_file(destination.path, 0, error);
+    if (error || std::fseek(destination.file, 0, SEEK_SET) != 0) {
+      return Status::Fatal(write_failure(destination.name, error ? error.value() : errno));
+    }
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), destination.file) != bytes.size()) {
+    return Status::Fatal(write_failure(destination.name, errno));
+  }
+  return Status::Ok();
+}
+
+Status flush(OutputDestination& destination) {
+  if (destination.stream != nullptr) {
+    destination.stream->flush();
+    if (!destination.stream->good()) return Status::Fatal(write_failure(destination.name, errno));
+  } else if (destination.file != nullptr && std::fflush(destination.file) != 0) {
+    return Status::Fatal(write_failure(destination.name, errno));
+  }
+  return Status::Ok();
+}
+
+// The device a name stands for, judged by the part before its last '.'
+// without regard to case; only parts of 3 or 4 characters are device names.
+enum class Device { kNone, kConsole, kError, kPrinter, kSerial, kNull };
+
+Device device_named(std::string_view name) {
+  const auto dot = name.rfind('.');
+  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  if (stem.size() != 3 && stem.size() != 4) return Device::kNone;
+  std::string upper(stem);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "CON" || upper == "USER") return Device::kConsole;
+  if (upper == "ERR") return Device::kError;
+  if (upper == "PRN" || upper == "LPT1") return Device::kPrinter;
+  if (upper == "AUX" || upper == "COM1" || upper == "LINE") return Device::kSerial;
+  if (upper == "NUL") return Device::kNull;
+  return Device::kNone;
+}
+
+Status open_device(OutputDestination& destination, const char* path) {
+  destination.file = std::fopen(path, "wb");
+  if (destination.file == nullptr) return Status::Fatal(open_failure(destination.name, errno));
+  return Status::Ok();
+}
+
+// A disk file, opened for reading and writing, else for reading only, else
+// for writing only; a missing file is created. Nothing it holds is touched
+// before the first record.
+Status open_disk_file(OutputDestination& destination) {
+  const char* path = destination.path.c_str();
+  // Only a regular file has contents to discard; a FIFO or a device named by
+  // its path is written as it is.
+  std::error_code ignored;
+  const bool regular = std::filesystem::is_regular_file(destination.path, ignored);
+  destination.file = std::fopen(path, "r+b");
+  if (destination.file != nullptr) {
+    destination.empty_before_first_record = regular;
+    return Status::Ok();
+  }
+  const int refusal = errno;
+  if (refusal == ENOENT) {
+    destination.file = std::fopen(path, "w+b");
+    if (destination.file != nullptr) return Status::Ok();
+    return Status::Fatal(open_failure(destination.name, errno));
+  }
+  destination.file = std::fopen(path, "rb");
+  if (destination.file != nullptr) {
+    // Readable but not writable: the first record fails, the file stays as it was.
+    destination.write_error = refusal;
+    return Status::Ok();
+  }
+  destination.file = std::fopen(path, "ab");
+  if (destination.file != nullptr) {
+    destination.empty_before_first_record = regular;
+    return Status::Ok();
+  }
+  return Status::Fatal(open_failure(destination.name, refusal));
+}
+
+// Asks for the name of an output file given blank, until a name comes.
+Status ask_for_name(Destinations& destinations, std::istream& in, std::string& name) {
+  while (name.empty()) {
+    if (Status s = end_pending_line(destinations.console); !s.ok()) return s;
+    if (Status s = write_raw(destinations.console,
+                             "File name missing or blank - please enter file name\r\nUNIT 6? ");
+        !s.ok()) {
+      return s;
+    }
+    if (Status s = flush(destinations.console); !s.ok()) return s;
+    std::string reply;
+    if (!std::getline(in, reply) && reply.empty()) {
+      return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
+    }
+    if (!reply.empty() && reply.back() == '\r') reply.pop_back();
+    name = std::string(trim_blanks(reply));
+  }
+  return Status::Ok();
+}
+
+Status close_destination(OutputDestination& destination) {
+  Status status = Status::Ok();
+  if (destination.kind == RecordKind::kCarriageControl && destination.line_pending) {
+    destination.line_pending = false;
+    status = put(destination, kLineEnd);
+  }
+  if (destination.stream != nullptr) {
+    Status flushed = flush(destination);
+    if (status.ok()) status = std::move(flushed);
+  } else if (destination.file != nullptr) {
+    std::FILE* file = destination.file;
+    destination.file = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flush_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (status.ok() && !flushed) status = Status::Fatal(write_failure(destination.name, flush_error));
+    if (status.ok() && !closed) status = Status::Fatal(close_failure(destination.name, errno));
+  }
+  return status;
+}
+
+}  // namespace
+
+Destinations::Destinations(std::ostream& out, std::ostream& err) {
+  console.name = "CON";
+  console.stream = &out;
+  error.name = "ERR";
+  error.stream = &err;
+}
+
+Status write_raw(OutputDestination& destination, std::string_view text) {
+  return put(destination, text);
+}
+
+Status end_pending_line(OutputDestination& destination) {
+  if (destination.kind != RecordKind::kCarriageControl || !destination.line_pending) {
+    return Status::Ok();
+  }
+  destination.line_pending = false;
+  return put(destination, kLineEnd);
+}
+
+Status write_record(OutputDestination& destination, std::string_view record) {
+  if (destination.kind == RecordKind::kPlain) {
+    if (Status s = put(destination, record); !s.ok()) return s;
+    return put(destination, kLineEnd);
+  }
+  // What the first character asks for before the rest of the record.
+  const char control = record.empty() ? ' ' : record.front();
+  std::string_view before;
+  switch (control) {
+    case '0': before = destination.line_pending ? "\r\n\r\n" : "\r\n"; break;
+    case '1': before = "\r\n\f\b \r"; break;
+    case '+': before = "\r"; break;
+    default: before = destination.line_pending ? kLineEnd : ""; break;
+  }
+  destination.line_pending = true;
+  if (Status s = put(destination, before); !s.ok()) return s;
+  return put(destination, record.empty() ? record : record.substr(1));
+}
+
+Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
+                        const std::filesystem::path& folder, OutputDestination*& chosen) {
+  std::string name(trim_blanks(field));
+  if (Status s = ask_for_name(destinations, in, name); !s.ok()) return s;
+
+  OutputDestination& file = destinations.output_file;
+  file = OutputDestination{};
+  file.name = name;
+  chosen = &file;
+  switch (device_named(name)) {
+    case Device::kConsole: chosen = &destinations.console; return Status::Ok();
+    case Device::kError: chosen = &destinations.error; return Status::Ok();
+    case Device::kNull: file.discard = true; return Status::Ok();
+    case Device::kPrinter: return open_device(file, "/dev/lp0");
+    case Device::kSerial: return open_device(file, "/dev/ttyS0");
+    case Device::kNone: break;
+  }
+  file.kind = RecordKind::kPlain;
+  file.path = locate_file(name, folder).path;
+  return open_disk_file(file);
+}
+
+Status stop_program(Destinations& destinations) {
+  OutputDestination& console = destinations.console;
+  // The stop line ends a pending line but leaves the line state as it was,
+  // so closing the console afterwards ends the line once more.
+  if (console.line_pending) {
+    if (Status s = put(console, kLineEnd); !s.ok()) return s;
+  }
+  if (Status s = put(console, "Stop - Program terminated.\r\n"); !s.ok()) return s;
+  return Status::Stopped();
+}
+
+Status close_all_destinations(Destinations& destinations) {
+  if (destinations.closed) return Status::Ok();
+  destinations.closed = true;
+  Status status = close_destination(destinations.output_file);
+  Status error_status = close_destination(destinations.error);
+  Status console_status = close_destination(destinations.console);
+  if (status.ok()) status = std::move(error_status);
+  if (status.ok()) status = std::move(console_status);
+  return status;
+}
+
+}  // namespace lpplot

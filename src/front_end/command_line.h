@@ -1,0 +1,41 @@
+// The option words of the command line and what they set in the request.
+#ifndef LPPLOT_FRONT_END_COMMAND_LINE_H_
+#define LPPLOT_FRONT_END_COMMAND_LINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "front_end/plot_request.h"
+
+namespace lpplot {
+
+enum class ArgumentClass {
+  kOption,  // begins with '-' (a lone "-" too)
+  kNumber,  // only the digits 0-9; the empty word as well (value 0)
+  kBad,     // anything else
+};
+
+ArgumentClass classify_argument(std::string_view word);
+
+// The decimal value of a number word; values above 2147483647 are taken as
+// 2147483647. Requires classify_argument(word) == kNumber.
+int32_t number_value(std::string_view word);
+
+// Applies the option words words[first..] to `request`, which holds the
+// defaults or what earlier words set. Returns the message of the first bad
+// word, after which nothing more is looked at; nullopt when all is well.
+std::optional<std::string> parse_command_line(std::span<const std::string> words,
+                                              std::size_t first, PlotRequest& request);
+
+// Writes the option error line "ERROR ! " message "\n" to `out`. The caller
+// ends the run with status 1 and runs nothing else.
+void fatal_option_error(std::ostream& out, std::string_view message);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_FRONT_END_COMMAND_LINE_H_

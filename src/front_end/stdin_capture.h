@@ -1,0 +1,32 @@
+// Data piped into the program: the reader opens its data file by name, more
+// than once, so standard input is first copied into a file of the current
+// folder and removed again after a normal run.
+#ifndef LPPLOT_FRONT_END_STDIN_CAPTURE_H_
+#define LPPLOT_FRONT_END_STDIN_CAPTURE_H_
+
+#include <filesystem>
+#include <iosfwd>
+#include <string_view>
+
+#include "front_end/plot_request.h"
+#include "record_io/status.h"
+
+namespace lpplot {
+
+inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
+
+// Copies `in` to "plot_tmp.zz1" in `folder`, line by line, each line ended by
+// a line feed (so a last line without one gets it), and sets
+// request.data_file to that name. Whatever stood under that name before,
+// a symbolic link included, is removed first and the file made anew, so the
+// copy cannot land anywhere else. Fails with the OPEN report when the file
+// cannot be made, or the WRITE report when it cannot be written.
+Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
+                              PlotRequest& request);
+
+// Removes the copy; failures are not reported.
+void remove_captured_input(const std::filesystem::path& folder);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_FRONT_END_STDIN_CAPTURE_H_
