@@ -1,0 +1,79 @@
+#include "front_end/stdin_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace lpplot {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class StdinCaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("lpplot_capture_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"1 2\n3 4\n", "1 2\n3 4\n"},
+      {"1 2\n3 4", "1 2\n3 4\n"},
+      {"1 2\r\n", "1 2\r\n"},
+      {"\n\n", "\n\n"},
+      {std::string(100000, '7'), std::string(100000, '7') + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    PlotRequest request;
+    ASSERT_TRUE(capture_standard_input(in, folder_, request).ok());
+    EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.expected) << c.input.substr(0, 20);
+    EXPECT_EQ(request.data_file, name_field("plot_tmp.zz1"));
+  }
+  remove_captured_input(folder_);
+  EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+}
+
+TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
+  const fs::path target = folder_ / "victim.txt";
+  std::ofstream(target) << "keep me";
+  fs::create_symlink(target, folder_ / "plot_tmp.zz1");
+  std::istringstream in("1 2\n");
+  PlotRequest request;
+  ASSERT_TRUE(capture_standard_input(in, folder_, request).ok());
+  EXPECT_EQ(read_file(target), "keep me");
+  EXPECT_FALSE(fs::is_symlink(folder_ / "plot_tmp.zz1"));
+  EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), "1 2\n");
+}
+
+TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {
+  std::istringstream in("1 2\n");
+  PlotRequest request;
+  const Status s = capture_standard_input(in, folder_ / "missing", request);
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(s.failure().operation, kOpOpen);
+  EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");
+}
+
+}  // namespace
+}  // namespace lpplot
