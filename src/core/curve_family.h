@@ -8,10 +8,13 @@
 namespace lpplot {
 
 // distinct(1..distinct_count) = the distinct values of values(1..count) in
-// order of first appearance (equal as floats, zero equal to negative zero);
+// order of first appearance (equal as floats, zero equal to negative zero,
+// no tolerance; a NaN equals nothing, so each one is a value of its own);
 // values(i) equals distinct(index(i)). distinct(1) = values(1) and
-// distinct_count = 1 whatever count is. The spans must hold max(count, 1)
-// elements.
+// distinct_count = 1 whatever count is. Takes linear expected time up to
+// 4096 values (a run has at most 3000) and allocates nothing. The spans must
+// hold max(count, 1) elements and `values` must not overlap `distinct`.
+// `capacity` is not used.
 void find_distinct_values(int32_t capacity, int32_t count, std::span<const float> values,
                           std::span<float> distinct, int32_t& distinct_count,
                           std::span<int32_t> index);

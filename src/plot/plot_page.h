@@ -1,0 +1,35 @@
+// The plot page: frame lines with their tick marks, one labelled line per
+// grid row, and the values under the horizontal axis.
+#ifndef LPPLOT_PLOT_PLOT_PAGE_H_
+#define LPPLOT_PLOT_PLOT_PAGE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/plot_raster.h"
+#include "record_io/extended.h"
+
+namespace lpplot {
+
+// The labels of the page's rows: entry 0 is L(0) = top + step and entry r,
+// for r = 1..rows, is L(r) = L(r-1) - step, each stored as store_real stores
+// it. The rows show Y (top yMax, step yStep), or X (xMax, xStep) when
+// swap_axes is not 0. Entries past the page's rows are 0.
+std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale,
+                                               int32_t swap_axes);
+
+// The 9-character label field of a value stored by store_real: the 4-byte
+// real's rendering, or the extended value's when it was kept because a float
+// cannot hold it.
+std::string label_field(Extended stored);
+
+// The records of the page, in order, each starting with its carriage-control
+// blank: 21 records on the screen page, 54 on the file page.
+std::vector<std::string> page_records(const PageGeometry& page, const PlotGrid& grid,
+                                      const PlotScale& scale, int32_t swap_axes);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_PLOT_PLOT_PAGE_H_

@@ -1,0 +1,346 @@
+#include "core/curve_family.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/distinct_values_scan.h"
+#include "core/working_storage.h"
+
+namespace lpplot {
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kTiny = std::numeric_limits<float>::denorm_min();
+
+// Prints the values so that a negative zero and a NaN's pattern show.
+std::string describe(const std::vector<float>& values) {
+  std::ostringstream out;
+  out << std::setprecision(9);
+  for (const float v : values) {
+    if (v != v) {
+      out << "nan(" << std::hex << std::bit_cast<uint32_t>(v) << std::dec << ") ";
+    } else {
+      out << v << ' ';
+    }
+  }
+  return out.str();
+}
+
+std::string describe(const std::vector<int32_t>& values) {
+  std::ostringstream out;
+  for (const int32_t v : values) out << v << ' ';
+  return out.str();
+}
+
+struct Distinct {
+  std::vector<float> values;
+  std::vector<int32_t> index;
+};
+
+using DistinctFinder = void (*)(int32_t count, std::span<const float>, std::span<float>, int32_t&,
+                                std::span<int32_t>);
+
+void fast_finder(int32_t count, std::span<const float> values, std::span<float> distinct,
+                 int32_t& distinct_count, std::span<int32_t> index) {
+  find_distinct_values(kPointCapacity, count, values, distinct, distinct_count, index);
+}
+
+// Runs a finder on `values`, of which the first `count` form the column
+// (the first is read whatever the count).
+Distinct run_finder(DistinctFinder finder, const std::vector<float>& values, int32_t count) {
+  const std::size_t size = std::max<std::size_t>(values.size(), 1);
+  std::vector<float> distinct(size, -1.0f);
+  std::vector<int32_t> index(size, -1);
+  int32_t distinct_count = -1;
+  finder(count, values, distinct, distinct_count, index);
+  distinct.resize(distinct_count);
+  index.resize(std::max(count, int32_t{1}));
+  return {distinct, index};
+}
+
+TEST(FindDistinctValues, Examples) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    int32_t count;
+    std::vector<float> distinct;
+    std::vector<int32_t> index;
+  };
+  const Case cases[] = {
+      {"first appearance, not sorted", {3, 1, 3, 2, 1}, 5, {3, 1, 2}, {1, 2, 1, 3, 2}},
+      {"zero and negative zero are one value, the first kept",
+       {-0.0f, 5, 0.0f, -0.0f},
+       4,
+       {-0.0f, 5},
+       {1, 2, 1, 1}},
+      {"no tolerance",
+       {1.0f, std::nextafter(1.0f, 2.0f), 1.0f},
+       3,
+       {1.0f, std::nextafter(1.0f, 2.0f)},
+       {1, 2, 1}},
+      {"subnormals are neither zero nor each other",
+       {kTiny, 0.0f, -kTiny, 2 * kTiny, kTiny},
+       5,
+       {kTiny, 0.0f, -kTiny, 2 * kTiny},
+       {1, 2, 3, 4, 1}},
+      {"a count of zero still takes the first value", {7, 8}, 0, {7}, {1}},
+      {"a negative count still takes the first value", {7, 8}, -3, {7}, {1}},
+      {"a count below the values given", {4, 4, 9}, 2, {4}, {1, 1}},
+      {"NaN equals nothing, not even itself", {kNaN, 1, kNaN, 1}, 4, {kNaN, 1, kNaN}, {1, 2, 3, 2}},
+  };
+  const struct {
+    const char* name;
+    DistinctFinder finder;
+  } finders[] = {{"fast", fast_finder}, {"plain scan", find_distinct_values_by_scan}};
+  for (const auto& f : finders) {
+    for (const Case& c : cases) {
+      const Distinct got = run_finder(f.finder, c.values, c.count);
+      EXPECT_EQ(describe(got.values), describe(c.distinct)) << f.name << ": " << c.name;
+      EXPECT_EQ(describe(got.index), describe(c.index)) << f.name << ": " << c.name;
+    }
+  }
+}
+
+// A column of `count` values drawn in one of a few ways, so that columns of
+// few values repeated many times, of values that are all different, and of
+// the awkward patterns (both zeros, subnormals, neighbours one bit apart,
+// NaNs and infinities) all occur.
+std::vector<float> random_column(std::mt19937& rng, int32_t count) {
+  const float awkward[] = {0.0f,
+                           -0.0f,
+                           kTiny,
+                           -kTiny,
+                           3 * kTiny,
+                           std::numeric_limits<float>::min(),
+                           1.0f,
+                           std::nextafter(1.0f, 2.0f),
+                           std::nextafter(1.0f, 0.0f),
+                           -1.0f,
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::infinity(),
+                           kNaN,
+                           std::bit_cast<float>(0xFFC00001u)};
+  std::uniform_int_distribution<uint32_t> any_pattern;
+  auto one_value = [&](int way) -> float {
+    switch (way) {
+      case 0: return awkward[rng() % std::size(awkward)];
+      case 1: return static_cast<float>(rng() % 40) - 20.0f;  // small whole numbers, both signs
+      case 2: return std::bit_cast<float>(any_pattern(rng));  // anything, NaNs included
+      default: return std::bit_cast<float>(static_cast<uint32_t>(rng() % 64));  // subnormals
+    }
+  };
+  const int style = static_cast<int>(rng() % 5);
+  // A small pool repeated throughout the column.
+  std::vector<float> pool(1 + rng() % 30);
+  for (float& v : pool) v = one_value(static_cast<int>(rng() % 4));
+  std::vector<float> column(std::max(count, int32_t{1}));
+  for (float& v : column) {
+    switch (style) {
+      case 0: v = pool[rng() % pool.size()]; break;
+      case 1: v = one_value(2); break;
+      case 2: v = static_cast<float>(rng() % 5000) * 0.25f; break;
+      default: v = rng() % 2 ? pool[rng() % pool.size()] : one_value(static_cast<int>(rng() % 4));
+    }
+  }
+  return column;
+}
+
+TEST(FindDistinctValues, AgreesWithPlainScanOnRandomColumns) {
+  const uint32_t seed = 20240605;
+  std::mt19937 rng(seed);
+  std::vector<int32_t> counts = {0, 1, 2, 3, 2999, 3000, 3000, 4096, 4097, 5000};
+  for (int trial = 0; trial < 200; ++trial) counts.push_back(static_cast<int32_t>(rng() % 3001));
+  for (std::size_t trial = 0; trial < counts.size(); ++trial) {
+    const std::vector<float> column = random_column(rng, counts[trial]);
+    const Distinct fast = run_finder(fast_finder, column, counts[trial]);
+    const Distinct plain = run_finder(find_distinct_values_by_scan, column, counts[trial]);
+    ASSERT_EQ(describe(fast.values), describe(plain.values))
+        << "trial " << trial << " (seed " << seed << "), " << counts[trial] << " values";
+    ASSERT_EQ(describe(fast.index), describe(plain.index))
+        << "trial " << trial << " (seed " << seed << "), " << counts[trial] << " values";
+  }
+}
+
+// One data row as column extraction leaves it: X, the curve-column value
+// and up to three Y columns.
+struct Row {
+  float x;
+  float key;
+  std::array<float, 3> y;
+};
+
+// The working storage after detection and, for 2 to 10 curves, reshaping,
+// in the order the driver runs them.
+struct Family {
+  int32_t curve_count;
+  std::vector<float> curve_numbers;  // CurveKeys(1..n) after detection
+  int32_t row_count;
+  int32_t y_count;
+  std::vector<float> x_values;             // XValues(1..RowCount)
+  std::vector<std::vector<float>> points;  // DataMatrix(1..y_count, k) for each point k
+};
+
+Family run_family(const std::vector<Row>& rows, int32_t y_count) {
+  auto storage = std::make_unique<WorkingStorage>();
+  WorkingStorage& w = *storage;
+  w.RowCount = static_cast<int32_t>(rows.size());
+  for (int32_t i = 0; i < w.RowCount; ++i) {
+    w.XValues[i] = rows[i].x;
+    w.CurveKeys[i] = rows[i].key;
+    for (int32_t k = 0; k < y_count; ++k) w.DataMatrix[i * kCurveCapacity + k] = rows[i].y[k];
+  }
+  w.CurveCount = 1;
+  detect_curve_family(kPointCapacity, w.XValues, w.CurveKeys, w.WorkValues, w.RowCount, w.WorkIndex,
+                      w.CurveCount);
+  Family f;
+  f.curve_count = w.CurveCount;
+  f.curve_numbers.assign(w.CurveKeys.begin(), w.CurveKeys.begin() + w.RowCount);
+  if (w.CurveCount >= 2 && w.CurveCount <= kCurveCapacity) {
+    reshape_curves(kPointCapacity, kCurveCapacity, w.RowCount, y_count, w.WorkValues, w.WorkIndex,
+                   w.CurveKeys, w.CurveCount, w.XValues, w.DataMatrix);
+  }
+  f.row_count = w.RowCount;
+  f.y_count = y_count;
+  f.x_values.assign(w.XValues.begin(), w.XValues.begin() + w.RowCount);
+  for (int32_t i = 0; i < w.RowCount; ++i) {
+    const auto point = w.DataMatrix.begin() + i * kCurveCapacity;
+    f.points.emplace_back(point, point + y_count);
+  }
+  return f;
+}
+
+// Rows over a complete grid of the X values 1 and 2 and the keys 1..11,
+// key by key; row i has Y = 100 + i.
+std::vector<Row> eleven_keys() {
+  std::vector<Row> rows;
+  for (int key = 1; key <= 11; ++key) {
+    for (int x = 1; x <= 2; ++x) {
+      rows.push_back({static_cast<float>(x),
+                      static_cast<float>(key),
+                      {static_cast<float>(100 + rows.size() + 1)}});
+    }
+  }
+  return rows;
+}
+
+std::vector<std::vector<float>> eleven_keys_points() {
+  std::vector<std::vector<float>> points;
+  for (int i = 1; i <= 22; ++i) points.push_back({static_cast<float>(100 + i)});
+  return points;
+}
+
+TEST(CurveFamily, DetectAndReshape) {
+  // Y values are named by letters in the comments: a = 101, b = 102, ...
+  const float a = 101, b = 102, c = 103, d = 104, e = 105, f = 106;
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    int32_t y_count;
+    Family expected;
+  };
+  const Case cases[] = {
+      {"rows in blocks, one block per key",
+       {{1, 10, {a}}, {2, 10, {b}}, {3, 10, {c}}, {1, 20, {d}}, {2, 20, {e}}, {3, 20, {f}}},
+       1,
+       {2, {1, 1, 1, 2, 2, 2}, 3, 2, {1, 2, 3}, {{a, d}, {b, e}, {c, f}}}},
+      {"interleaved rows give the same curves",
+       {{1, 10, {a}}, {1, 20, {d}}, {2, 10, {b}}, {2, 20, {e}}, {3, 10, {c}}, {3, 20, {f}}},
+       1,
+       {2, {1, 2, 1, 2, 1, 2}, 3, 2, {1, 2, 3}, {{a, d}, {b, e}, {c, f}}}},
+      {"points follow the first appearance of X, unsorted",
+       {{3, 10, {a}}, {1, 10, {b}}, {2, 10, {c}}, {3, 20, {d}}, {1, 20, {e}}, {2, 20, {f}}},
+       1,
+       {2, {1, 1, 1, 2, 2, 2}, 3, 2, {3, 1, 2}, {{a, d}, {b, e}, {c, f}}}},
+      {"curves follow the first appearance of the key, not its size",
+       {{1, 20, {a}}, {2, 20, {b}}, {1, 10, {c}}, {2, 10, {d}}},
+       1,
+       {2, {1, 1, 2, 2}, 2, 2, {1, 2}, {{a, c}, {b, d}}}},
+      {"keys zero and negative zero are one curve",
+       {{1, 0.0f, {a}}, {2, -0.0f, {b}}, {1, 1, {c}}, {2, 1, {d}}},
+       1,
+       {2, {1, 1, 2, 2}, 2, 2, {1, 2}, {{a, c}, {b, d}}}},
+      {"X zero and negative zero are one point, the last row's X kept",
+       {{0.0f, 1, {a}}, {-0.0f, 2, {b}}, {1, 1, {c}}, {1, 2, {d}}},
+       1,
+       {2, {1, 2, 1, 2}, 2, 2, {-0.0f, 1}, {{a, b}, {c, d}}}},
+      {"five rows of three X and two keys are no grid",
+       {{1, 10, {a}}, {2, 10, {b}}, {3, 10, {c}}, {1, 20, {d}}, {2, 20, {e}}},
+       1,
+       {1, {1, 1, 1, 2, 2}, 5, 1, {1, 2, 3, 1, 2}, {{a}, {b}, {c}, {d}, {e}}}},
+      {"one key only is no family",
+       {{1, 7, {a}}, {2, 7, {b}}, {3, 7, {c}}},
+       1,
+       {1, {1, 1, 1}, 3, 1, {1, 2, 3}, {{a}, {b}, {c}}}},
+      // Counts alone pass the grid test although (2, 10) and (1, 20) are
+      // missing: the later row of a pair wins, unaddressed entries keep
+      // their values (curve 2 at point 1 was never written: 0).
+      {"a repeated pair passes the grid test, one Y column",
+       {{1, 10, {a}}, {1, 10, {b}}, {2, 20, {c}}, {2, 20, {d}}},
+       1,
+       {2, {1, 1, 2, 2}, 2, 2, {1, 2}, {{b, 0}, {b, d}}}},
+      // Curve 2 at point 1 keeps the second Y column of row 1.
+      {"a repeated pair passes the grid test, two Y columns",
+       {{1, 10, {a, 201}}, {1, 10, {b, 202}}, {2, 20, {c, 203}}, {2, 20, {d, 204}}},
+       2,
+       {2, {1, 1, 2, 2}, 2, 2, {1, 2}, {{b, 201}, {b, d}}}},
+      {"eleven keys are found but not reshaped",
+       eleven_keys(),
+       1,
+       {11,
+        {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11},
+        22,
+        1,
+        {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2},
+        eleven_keys_points()}},
+      {"one X with ten keys is ten curves of one point",
+       {{5, 10, {a}},
+        {5, 9, {b}},
+        {5, 8, {c}},
+        {5, 7, {d}},
+        {5, 6, {e}},
+        {5, 5, {f}},
+        {5, 4, {107}},
+        {5, 3, {108}},
+        {5, 2, {109}},
+        {5, 1, {110}}},
+       1,
+       {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 10, {5}, {{a, b, c, d, e, f, 107, 108, 109, 110}}}},
+      {"three Y columns with a family keep only the first",
+       {{1, 10, {a, 201, 301}},
+        {2, 10, {b, 202, 302}},
+        {1, 20, {c, 203, 303}},
+        {2, 20, {d, 204, 304}}},
+       3,
+       {2, {1, 1, 2, 2}, 2, 2, {1, 2}, {{a, c}, {b, d}}}},
+      {"zero rows", {}, 1, {1, {}, 0, 1, {}, {}}},
+  };
+  for (const Case& test_case : cases) {
+    const Family got = run_family(test_case.rows, test_case.y_count);
+    const Family& want = test_case.expected;
+    const char* name = test_case.name;
+    EXPECT_EQ(got.curve_count, want.curve_count) << name;
+    EXPECT_EQ(describe(got.curve_numbers), describe(want.curve_numbers)) << name;
+    EXPECT_EQ(got.row_count, want.row_count) << name;
+    EXPECT_EQ(got.y_count, want.y_count) << name;
+    EXPECT_EQ(describe(got.x_values), describe(want.x_values)) << name;
+    ASSERT_EQ(got.points.size(), want.points.size()) << name;
+    for (std::size_t k = 0; k < got.points.size(); ++k) {
+      EXPECT_EQ(describe(got.points[k]), describe(want.points[k])) << name << ", point " << k + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lpplot
