@@ -1,15 +1,46 @@
-// Counting a data file: its rows and the number of values of its first row.
+// Opening and counting a data file: its comment header, its rows and the
+// number of values of its first row.
 #ifndef LPPLOT_CORE_DATA_FILE_READER_H_
 #define LPPLOT_CORE_DATA_FILE_READER_H_
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <span>
 
+#include "core/free_format_reader.h"
+#include "core/text_reader.h"
 #include "record_io/file_ref.h"
 #include "record_io/output_destination.h"
 #include "record_io/status.h"
 
 namespace lpplot {
+
+// An open data file and the reader of its text; the file is closed when
+// this goes. Neither copied nor moved, since the reader holds its buffer.
+class DataFile {
+ public:
+  DataFile() = default;
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // Requires a successful open_data_file.
+  TextReader& reader() { return *reader_; }
+
+ private:
+  friend Status open_data_file(const FileRef& data_file, DataFile& file);
+  std::FILE* file_ = nullptr;
+  std::optional<TextReader> reader_;
+};
+
+// Opens the existing file `data_file` for reading into `file` (which must
+// not be open yet) and passes over its comment header: the lines at the top
+// whose first character is '"', '!', '#' or '*'. The reader then stands at
+// the start of the first line after them, or at the end of the text. Fails
+// with the report of the open (F6416 when no such file exists) or of a
+// refused read (F6500).
+Status open_data_file(const FileRef& data_file, DataFile& file);
 
 // Sets `RowCount` to the number of non-blank lines after the comment header
 // (not limited to 3000) and `ColumnCount` to the number of values the first
@@ -20,6 +51,10 @@ namespace lpplot {
 // Fails with the fatal report of the open or read that went wrong.
 Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<float> RowBuffer,
                       int32_t& RowCount, int32_t& ColumnCount, OutputDestination& console);
+
+// The report of a read that ended with `result` (not kDone): F6501 for the
+// end of the file, otherwise the result's own condition.
+IoFailure read_failure(const FileRef& data_file, const ReadResult& result);
 
 }  // namespace lpplot
 

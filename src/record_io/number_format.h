@@ -18,7 +18,9 @@ std::string format_exponent_field(float value);
 
 // The same field for a value kept in extended precision because it does not
 // fit a float (a plot label of data near the largest float). For a value that
-// a float holds exactly the result equals format_exponent_field.
+// a float holds exactly the result equals format_exponent_field. Any finite
+// value gives 9 characters: an exponent of three digits replaces the letter E
+// (" .258+121"), and a value whose exponent needs more gives "*********".
 std::string format_exponent_field(Extended value);
 
 // The free-format text of a real, 1 to 15 characters, not padded:

@@ -1,0 +1,52 @@
+// Reading numbers in free format: values separated by blanks, tabs, commas
+// or line ends, with null values, the slash, repeat counts and the number
+// forms of the data file.
+#ifndef LPPLOT_CORE_FREE_FORMAT_READER_H_
+#define LPPLOT_CORE_FREE_FORMAT_READER_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/text_reader.h"
+
+namespace lpplot {
+
+enum class ReadOutcome { kDone, kEndOfFile, kError };
+
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::kDone;
+  // For kError, the error number of the condition: kInvalidReal,
+  // kRealOverflow, kInvalidNumber, kRepeatNotPositive, kMultipleRepeat, or
+  // kReadRefused when the system refused a read (io_failure.h).
+  int condition = 0;
+  // Values passed before the read ended, null values included; a slash
+  // stops the count where it stands.
+  int32_t taken = 0;
+};
+
+// Reads n values, starting at the beginning of a line, into target(1..n):
+// a null value, and every value after a slash, leave their element as it
+// was; a repeat counts as the values it stands for. A read needing values
+// goes on over line ends and blank lines; when the n-th value or a slash
+// has been taken, the rest of that line is passed over, so the next read
+// starts on the following line. With n = 0 the read takes no value and
+// passes over one line, whatever it holds. Values beyond target.size() are
+// judged and counted but not stored. After kError the reader's position is
+// unspecified.
+ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target);
+
+// One value written in the number syntax (no separators in it): a float,
+// or the error number kInvalidReal or kRealOverflow. The decimal value is
+// rounded correctly to a double and that to a float; significant digits
+// after the eighteenth only count for their place. Empty text, or text
+// holding only a sign, a point or an exponent, is zero.
+struct NumberResult {
+  float value = 0.0f;
+  int condition = 0;  // 0 when the text is a number
+};
+NumberResult parse_number(std::string_view text);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_CORE_FREE_FORMAT_READER_H_

@@ -1,0 +1,86 @@
+// Reading a data file's text byte by byte, with its line rules applied: a
+// line ends at LF; a CR ends a line's content, so whatever follows it up to
+// the LF is never seen and CR LF and LF files read alike; a run of 0x1A or
+// NUL bytes at the very end of the text is not part of it.
+#ifndef LPPLOT_CORE_TEXT_READER_H_
+#define LPPLOT_CORE_TEXT_READER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace lpplot {
+
+class TextReader {
+ public:
+  // peek() results that are not bytes.
+  static constexpr int kEnd = -1;     // the text is used up
+  static constexpr int kFailed = -2;  // the system refused a read; see error_number()
+
+  // Reads `text`, which must outlive the reader.
+  explicit TextReader(std::string_view text);
+  // Reads `file` from its current position on, through a buffer of its own;
+  // the reader never closes the file. The file must outlive the reader.
+  explicit TextReader(std::FILE* file);
+
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The next character of the text, without taking it: a byte (0..255),
+  // where every line end, LF or CR LF, reads as '\n' and a 0x1A or NUL byte
+  // that something still follows reads as 0x1A; or kEnd, or kFailed. Once
+  // kEnd or kFailed, always the same.
+  int peek() {
+    if (pending_count_ == 0 && next_ != end_) {
+      const unsigned char c = static_cast<unsigned char>(*next_);
+      if (c != '\r' && c != 0x1A && c != 0) return c;
+    }
+    return peek_slow();
+  }
+
+  // Takes the character peek() returned. Requires that it was a byte.
+  void advance() {
+    if (pending_count_ != 0) {
+      --pending_count_;
+    } else {
+      ++next_;
+    }
+  }
+
+  // Takes everything up to and including the next line end (or up to the
+  // end of the text). False when the system refused a read on the way.
+  bool skip_line();
+
+  // Takes the next line, storing at most `limit` characters of its content
+  // in `out` and passing over the rest; returns the number stored, or kEnd
+  // when no line is left, or kFailed. `out` must hold `limit` characters.
+  int64_t read_line(char* out, std::size_t limit);
+
+  // The errno value of the refused read after kFailed; 0 before.
+  int error_number() const { return error_number_; }
+
+ private:
+  int peek_slow();
+  // Makes more bytes of the source available at next_; false at the end of
+  // the source or after a refused read.
+  bool refill();
+
+  std::FILE* file_ = nullptr;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  // A character shown pending_count_ times before the byte at next_: the
+  // '\n' that stands for a line end after a CR, or the 0x1A of a counted run
+  // of 0x1A and NUL bytes. A run is counted rather than kept, so however
+  // long it is it costs no memory.
+  int pending_char_ = 0;
+  uint64_t pending_count_ = 0;
+  bool source_done_ = false;
+  int error_number_ = 0;
+  std::array<char, 16384> buffer_;
+};
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_CORE_TEXT_READER_H_

@@ -1,0 +1,166 @@
+#include "core/column_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/working_storage.h"
+#include "record_io/io_failure.h"
+
+namespace lpplot {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ColumnExtractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("lpplot_extract_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Extracts from `text` into fresh working storage, as the driver would
+  // after a count of `rows` rows and `columns` values per row.
+  Status extract(std::string_view text, int32_t rows, int32_t columns, int32_t x_column,
+                 std::vector<int32_t> y, int32_t curve_column = 0) {
+    std::ofstream(folder_ / "data.dat", std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    w_ = std::make_unique<WorkingStorage>();
+    w_->RowCount = rows;
+    w_->ColumnCount = columns;
+    std::array<int32_t, 10> y_columns{};
+    for (std::size_t k = 0; k < y.size(); ++k) y_columns[k] = y[k];
+    const int32_t y_count = static_cast<int32_t>(y.size());
+    return extract_columns(locate_file("data.dat", folder_), w_->RowCount, w_->ColumnCount,
+                           kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues, w_->DataMatrix,
+                           curve_column, w_->RowBuffer, x_column, y_columns, w_->CurveKeys, y_count);
+  }
+
+  std::vector<float> xs(int n) const { return std::vector<float>(w_->XValues.begin(), w_->XValues.begin() + n); }
+  // Y(k, 1..n).
+  std::vector<float> ys(int k, int n) const {
+    std::vector<float> v;
+    for (int i = 0; i < n; ++i) v.push_back(w_->DataMatrix[static_cast<std::size_t>(i * 10 + k - 1)]);
+    return v;
+  }
+  std::vector<float> keys(int n) const {
+    return std::vector<float>(w_->CurveKeys.begin(), w_->CurveKeys.begin() + n);
+  }
+
+  fs::path folder_;
+  std::unique_ptr<WorkingStorage> w_;
+};
+
+using Values = std::vector<float>;
+
+TEST_F(ColumnExtractionTest, ChosenColumnsOfEveryRow) {
+  ASSERT_TRUE(extract("1 10 100\n2 20 200\n", 2, 3, 1, {2, 3}).ok());
+  EXPECT_EQ(xs(2), (Values{1, 2}));
+  EXPECT_EQ(ys(1, 2), (Values{10, 20}));
+  EXPECT_EQ(ys(2, 2), (Values{100, 200}));
+  EXPECT_EQ(ys(3, 2), (Values{0, 0}));  // slots beyond y_count are not written
+
+  // X from the row number; one column chosen twice; a curve column; the
+  // header and blank lines are not rows.
+  ASSERT_TRUE(extract("# h\n7 8 9\n\n4 5 6\n  \n1 2 3\n", 3, 3, 0, {3, 3}, 1).ok());
+  EXPECT_EQ(xs(3), (Values{1, 2, 3}));
+  EXPECT_EQ(ys(1, 3), (Values{9, 6, 3}));
+  EXPECT_EQ(ys(2, 3), (Values{9, 6, 3}));
+  EXPECT_EQ(keys(3), (Values{7, 4, 1}));
+}
+
+TEST_F(ColumnExtractionTest, RowBufferCarriesOverBetweenRows) {
+  // A null value, and a slash that ends a row early, leave the previous
+  // row's value in the column; extra values are ignored.
+  ASSERT_TRUE(extract("1 2 3\n5,,7\n8/\n4 5 6 99 98\n", 4, 3, 1, {2, 3}).ok());
+  EXPECT_EQ(xs(4), (Values{1, 5, 8, 4}));
+  EXPECT_EQ(ys(1, 4), (Values{2, 2, 2, 5}));
+  EXPECT_EQ(ys(2, 4), (Values{3, 7, 7, 6}));
+
+  // A short row takes its missing values from the next line, and the
+  // last row then runs out of lines.
+  const Status s = extract("1 2 3\n4 5\n6 7 8\n", 3, 3, 1, {2, 3});
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(s.failure().number, kEndOfFile);
+  EXPECT_EQ(s.failure().operation, kOpRead);
+  EXPECT_EQ(xs(2), (Values{1, 4}));
+  EXPECT_EQ(ys(2, 2), (Values{3, 6}));
+}
+
+TEST_F(ColumnExtractionTest, ColumnsNoReadFills) {
+  // Columns beyond ColumnCount read as the untouched 0, as do columns
+  // outside the row altogether.
+  ASSERT_TRUE(extract("1 2\n3 4\n", 2, 2, 1, {2, 3, 100, 101, 5000}, 101).ok());
+  EXPECT_EQ(ys(1, 2), (Values{2, 4}));
+  for (int k = 2; k <= 5; ++k) EXPECT_EQ(ys(k, 2), (Values{0, 0})) << k;
+  EXPECT_EQ(keys(2), (Values{0, 0}));
+  ASSERT_TRUE(extract("1 2\n", 1, 2, -3, {1}).ok());
+  EXPECT_EQ(xs(1), (Values{0}));
+
+  // With ColumnCount 0 every read passes over one line, whatever it holds.
+  ASSERT_TRUE(extract("\nx y\n3 4\n", 2, 0, 0, {1, 2}).ok());
+  EXPECT_EQ(xs(2), (Values{1, 2}));
+  EXPECT_EQ(ys(1, 2), (Values{0, 0}));
+}
+
+TEST_F(ColumnExtractionTest, NothingForNoRows) {
+  ASSERT_TRUE(extract("\n", 0, 0, 1, {2}).ok());
+  EXPECT_EQ(xs(1), (Values{0}));
+}
+
+TEST_F(ColumnExtractionTest, EveryPointHasItsOwnSlots) {
+  std::string text;
+  for (int i = 1; i <= kPointCapacity; ++i) {
+    for (int k = 0; k <= 10; ++k) text += std::to_string(i * 100 + k) + " ";
+    text += "\n";
+  }
+  ASSERT_TRUE(extract(text, kPointCapacity, 11, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).ok());
+  for (int i : {1, 2, 2999, 3000}) {
+    EXPECT_EQ(w_->XValues[static_cast<std::size_t>(i - 1)], i * 100.0f) << i;
+    for (int k = 1; k <= 10; ++k) {
+      EXPECT_EQ(w_->DataMatrix[static_cast<std::size_t>((i - 1) * 10 + k - 1)], i * 100.0f + k)
+          << "point " << i << " curve " << k;
+    }
+  }
+}
+
+TEST_F(ColumnExtractionTest, FailuresOfARow) {
+  struct Case {
+    std::string_view text;
+    int number;
+  };
+  const Case cases[] = {
+      {"1 2\n3 x\n", kInvalidReal},
+      {"1 2\n3 4e38\n", kRealOverflow},
+      {"1 2\n3 '4'\n", kInvalidNumber},
+      {"1 2\n3 0*4\n", kRepeatNotPositive},
+      {"1 2\n3 2*4*\n", kMultipleRepeat},
+  };
+  for (const Case& c : cases) {
+    const Status s = extract(c.text, 2, 2, 1, {2});
+    ASSERT_TRUE(s.fatal()) << c.text;
+    EXPECT_EQ(s.failure().number, c.number) << c.text;
+    EXPECT_EQ(s.failure().file_name, "data.dat");
+    EXPECT_EQ(xs(1), (Values{1})) << "rows before the bad one are stored";
+  }
+  fs::remove(folder_ / "data.dat");
+  std::array<int32_t, 10> y{2};
+  const int32_t rows = 1, columns = 2, zero = 0, one = 1;
+  const Status missing = extract_columns(locate_file("data.dat", folder_), rows, columns,
+                                         kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues,
+                                         w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
+  ASSERT_TRUE(missing.fatal());
+  EXPECT_EQ(missing.failure().number, kFileNotFound);
+}
+
+}  // namespace
+}  // namespace lpplot

@@ -1,0 +1,196 @@
+#include "core/data_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_io/io_failure.h"
+
+namespace lpplot {
+namespace {
+
+using namespace std::literals;
+namespace fs = std::filesystem;
+
+constexpr int32_t kCapacity = 100;
+constexpr std::string_view kAlertShown = "ALERT: More data elements than allowed!";
+
+// n values "1 2 3 ... n" on one line.
+std::string counting_line(int n) {
+  std::string line;
+  for (int i = 1; i <= n; ++i) line += std::to_string(i) + " ";
+  return line;
+}
+
+class DataFileReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("lpplot_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  FileRef write(std::string_view bytes) {
+    std::ofstream(folder_ / "data.dat", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return locate_file("data.dat", folder_);
+  }
+
+  Status read(const FileRef& file) {
+    RowBuffer.fill(0.0f);
+    RowCount = -1;
+    ColumnCount = -1;
+    out_.str("");
+    destinations_.console.line_pending = false;
+    return read_data_file(file, kCapacity, RowBuffer, RowCount, ColumnCount, destinations_.console);
+  }
+
+  fs::path folder_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  Destinations destinations_{out_, err_};
+  std::array<float, kCapacity> RowBuffer{};
+  int32_t RowCount = 0;
+  int32_t ColumnCount = 0;
+};
+
+TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
+  struct Case {
+    std::string_view name;
+    std::string text;
+    int32_t rows;
+    int32_t columns;
+    std::vector<float> first_values;  // RowBuffer(1..), the rest stays 0
+    bool alert = false;
+  };
+  const std::string wide_values = [] {
+    // 79 values of 10 characters fill 790 characters; the 80th ends at 799.
+    std::string s;
+    for (int i = 0; i < 79; ++i) s += "1.0000000 ";
+    return s;
+  }();
+  const Case cases[] = {
+      {"header", "\"title\n! x\n# y\n* z\n1 2 3\n4 5 6\n", 2, 3, {1, 2, 3}},
+      {"blank lines are no rows", "1 2\n\n  \t\n3 4\n\n\n", 2, 2, {1, 2}},
+      {"blank first data line", "# h\n\n1 2 3\n4 5 6\n", 2, 0, {}},
+      {"only blank lines", "# h\n\n   \n", 0, 0, {}},
+      {"marks mean nothing below the header", "1 2\n3 4\n", 2, 2, {1, 2}},
+      {"later values are not examined", "1 2\n3 x\n", 2, 2, {1, 2}},
+      {"crlf", "# h\r\n1 2\r\n3 4\r\n", 2, 2, {1, 2}},
+      {"last line without line end", "1 2\n3 4", 2, 2, {1, 2}},
+      {"trailing 0x1A", "1 2\n3 4\n\x1a", 2, 2, {1, 2}},
+      {"trailing NULs", "1 2\n3 4\0\0"s, 2, 2, {1, 2}},
+      {"nulls count as values", "1,,3\n", 1, 3, {1, 0, 3}},
+      {"first invalid value stops the probe", "1 2 abc 4\n", 1, 2, {1, 2}},
+      {"0x1A inside the line", "1 2\x1a 3\n", 1, 1, {1}},
+      {"repeats count as their values", "2*5 7\n", 1, 3, {5, 5, 7}},
+      {"exactly a hundred", counting_line(100) + "\n", 1, 100, {1, 2, 3}},
+      {"hundred and an invalid one", counting_line(100) + "x\n", 1, 100, {1, 2, 3}},
+      {"more than a hundred", counting_line(120) + "\n", 1, 100, {1, 2, 3}, true},
+      {"a slash makes the line wide", "1 2 /\n", 1, 100, {1, 2}, true},
+      {"only values within 800 characters", wide_values + "123456789 5\n", 1, 80, {1, 1}},
+      {"a value cut at 800", wide_values + "12345678901\n", 1, 80, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status s = read(write(c.text));
+    ASSERT_TRUE(s.ok()) << (s.fatal() ? s.failure().number : 0);
+    EXPECT_EQ(RowCount, c.rows);
+    EXPECT_EQ(ColumnCount, c.columns);
+    for (std::size_t i = 0; i < c.first_values.size(); ++i) EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
+    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size(); ++i) {
+      EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
+    }
+    EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
+  }
+}
+
+TEST_F(DataFileReaderTest, ProbeKeepsTheValuesOfTheFirstLine) {
+  ASSERT_TRUE(read(write(counting_line(120))).ok());
+  for (int i = 0; i < kCapacity; ++i) EXPECT_EQ(RowBuffer[static_cast<std::size_t>(i)], i + 1.0f);
+
+  // The 80th value is cut at character 800: 1234567890 of 12345678901.
+  std::string line;
+  for (int i = 0; i < 79; ++i) line += "1.0000000 ";
+  ASSERT_TRUE(read(write(line + "12345678901")).ok());
+  EXPECT_EQ(RowBuffer[79], 1234567890.0f);
+}
+
+TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
+  struct Case {
+    std::string_view name;
+    std::string text;
+    int number;
+  };
+  const Case cases[] = {
+      {"column titles", "x y\n1 2\n", kInvalidReal},
+      {"mark after a blank", " # x y\n1 2\n", kInvalidReal},
+      {"comment below the first data line", "1 2\n# c\n", kInvalidReal},
+      {"quoted", "'a' 1\n", kInvalidNumber},
+      {"pair", "(1,2)\n", kInvalidNumber},
+      {"zero repeat", "0*1\n", kRepeatNotPositive},
+      {"two stars in a later row", "1 2\n2**3\n", kMultipleRepeat},
+      {"out of range", "3.5e38\n", kRealOverflow},
+      {"0x1A then more lines", "1\n\x1a\n2\n", kInvalidReal},
+      {"empty file", "", kEndOfFile},
+      {"only comments", "# a\n# b\n", kEndOfFile},
+      {"only comments, then 0x1A", "# a\n\x1a", kEndOfFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status s = read(write(c.text));
+    ASSERT_TRUE(s.fatal());
+    EXPECT_EQ(s.failure().number, c.number);
+    EXPECT_EQ(s.failure().operation, kOpRead);
+    EXPECT_EQ(s.failure().file_name, "data.dat");
+  }
+}
+
+TEST_F(DataFileReaderTest, OpenFailures) {
+  const Status missing = read(locate_file("  missing.dat  ", folder_));
+  ASSERT_TRUE(missing.fatal());
+  EXPECT_EQ(missing.failure().number, kFileNotFound);
+  EXPECT_EQ(missing.failure().operation, kOpOpen);
+  EXPECT_EQ(missing.failure().file_name, "missing.dat");
+
+  // A folder opens, but every read of it is refused.
+  fs::create_directory(folder_ / "sub");
+  const Status folder = read(locate_file("sub", folder_));
+  ASSERT_TRUE(folder.fatal());
+  EXPECT_EQ(folder.failure().number, kReadRefused);
+  EXPECT_EQ(folder.failure().operation, kOpRead);
+}
+
+TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
+  struct Case {
+    std::string text;
+    std::string_view first_line;  // what a read of one line then gives
+  };
+  const Case cases[] = {
+      {"# a\n\"b\n 1 2\n", " 1 2"},
+      {"#\n\n#x\n", ""},
+      {"*\r\n!\r\n5 6\r\n", "5 6"},
+      {"!a\n#b\n", "(end)"},
+      {"#a\n\x1a", "(end)"},
+      {"\x1a#\n", "\x1a#"},
+  };
+  for (const Case& c : cases) {
+    DataFile file;
+    ASSERT_TRUE(open_data_file(write(c.text), file).ok());
+    char line[20];
+    const int64_t got = file.reader().read_line(line, sizeof line);
+    const std::string shown = got < 0 ? "(end)" : std::string(line, static_cast<std::size_t>(got));
+    EXPECT_EQ(shown, c.first_line) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace lpplot

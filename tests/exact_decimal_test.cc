@@ -1,0 +1,166 @@
+#include "record_io/exact_decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace lpplot {
+namespace {
+
+TEST(RoundDecimal, ExtendedValues) {
+  struct Case {
+    Extended value;
+    int count;
+    RoundedDecimal expected;
+  };
+  // Expected digits read off the exact expansions in the comments.
+  const Case cases[] = {
+      {0.8125L, 3, {813, 0}},            // 0.8125
+      {-0.8125L, 3, {813, 0}},           // the sign is ignored
+      {0x1p-11L, 7, {4882813, -3}},      // 0.00048828125
+      {9.5L, 1, {1, 2}},                 // carry past the first digit
+      {0.5L, 1, {5, 0}},
+      {1.0L, 9, {100000000, 1}},
+      {0x1p64L, 9, {184467441, 20}},     // 18446744073709551616
+      {static_cast<Extended>(FLT_MAX), 9, {340282347, 39}},  // 340282346638...
+      {LDBL_MAX, 7, {1189731, 4933}},    // 1.18973149535...E+4932
+      {LDBL_MIN, 9, {336210314, -4931}},  // 3.3621031431...E-4932
+      {std::numeric_limits<Extended>::denorm_min(), 7, {3645200, -4950}},  // 3.6451995318...E-4951
+      {0.0L, 3, {0, 0}},
+      {-0.0L, 7, {0, 0}},
+      {1.0L, 0, {0, 0}},
+      {1.0L, kMaxRoundedDigits + 1, {0, 0}},
+      {std::numeric_limits<Extended>::infinity(), 3, {0, 0}},
+      {std::numeric_limits<Extended>::quiet_NaN(), 3, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const RoundedDecimal got = round_decimal(c.value, c.count);
+    EXPECT_EQ(got, c.expected) << "value " << c.value << " count " << c.count << ": got " << got.digits
+                               << "e" << got.exponent;
+  }
+}
+
+// The rounding of a decimal integer string `digits` times 10^-scale, done
+// digit by digit on the text.
+RoundedDecimal round_text(const std::string& digits, int scale, int count) {
+  std::string kept = digits.substr(0, static_cast<std::size_t>(count));
+  kept.resize(static_cast<std::size_t>(count), '0');
+  std::uint64_t value = std::stoull(kept);
+  int exponent = static_cast<int>(digits.size()) - scale;
+  if (digits.size() > static_cast<std::size_t>(count) && digits[static_cast<std::size_t>(count)] >= '5') {
+    ++value;
+    if (std::to_string(value).size() > static_cast<std::size_t>(count)) {
+      value /= 10;
+      ++exponent;
+    }
+  }
+  return {static_cast<std::uint32_t>(value), exponent};
+}
+
+// Values a * 2^-n with a * 5^n below 2^64 have the decimal expansion
+// a * 5^n * 10^-n, and a * 2^n below 2^64 is its own expansion; both are
+// written by std::to_string, independent of the limb arithmetic.
+TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
+  std::mt19937_64 random(20240607);
+  std::uint64_t pow5[28] = {1};
+  for (int n = 1; n < 28; ++n) pow5[n] = pow5[n - 1] * 5;
+  int checked = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int width = 1 + static_cast<int>(random() % 64);
+    const std::uint64_t a = (random() >> (64 - width)) | 1;
+    for (int n = 0; n < 64; ++n) {
+      for (const bool fraction : {false, true}) {
+        if (n == 0 && fraction) continue;
+        std::string digits;
+        Extended value = 0;
+        if (fraction) {
+          if (n >= 28 || a > std::numeric_limits<std::uint64_t>::max() / pow5[n]) continue;
+          digits = std::to_string(a * pow5[n]);
+          value = std::ldexp(static_cast<Extended>(a), -n);
+        } else {
+          if (std::bit_width(a) + n > 64) continue;
+          digits = std::to_string(a << n);
+          value = std::ldexp(static_cast<Extended>(a), n);
+        }
+        const int scale = fraction ? n : 0;
+        for (const int count : {1, 3, 7, 9}) {
+          const RoundedDecimal expected = round_text(digits, scale, count);
+          const RoundedDecimal got = round_decimal(value, count);
+          ASSERT_EQ(got, expected) << digits << "e-" << scale << " count " << count << ": got "
+                                   << got.digits << "e" << got.exponent;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 200000);
+}
+
+// The integer road for floats must agree with the full expansion everywhere.
+::testing::AssertionResult float_roads_agree(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  for (const int count : {3, 7}) {
+    const RoundedDecimal fast = round_decimal(value, count);
+    const RoundedDecimal exact = round_decimal(static_cast<Extended>(value), count);
+    if (fast != exact) {
+      return ::testing::AssertionFailure() << "bits 0x" << std::hex << bits << std::dec << " value " << value
+                                           << " count " << count << ": " << fast.digits << "e" << fast.exponent
+                                           << " against " << exact.digits << "e" << exact.exponent;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Checks every float whose bit pattern lies in [first, last).
+::testing::AssertionResult float_roads_agree_in(std::uint32_t first, std::uint32_t last) {
+  for (std::uint32_t bits = first; bits < last; ++bits) {
+    if (auto result = float_roads_agree(bits); !result) return result;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST(RoundDecimalFloatRoad, StrideThroughEveryBinade) {
+  for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 2053) ASSERT_TRUE(float_roads_agree(bits));
+}
+
+// Where the decimal exponent changes, and where the free form switches at 1
+// and at 10^7.
+TEST(RoundDecimalFloatRoad, AroundEveryPowerOfTen) {
+  for (int e = -45; e <= 38; ++e) {
+    const std::uint32_t centre = bits_of(std::pow(10.0f, static_cast<float>(e)));
+    const std::uint32_t half_width = (e == 0 || e == 7) ? 1u << 18 : 1u << 12;
+    const std::uint32_t first = centre > half_width ? centre - half_width : 0;
+    ASSERT_TRUE(float_roads_agree_in(first, std::min(centre + half_width, 0x7f800000u))) << "10^" << e;
+  }
+}
+
+// Values whose expansion ends in a 5 right after the kept digits.
+TEST(RoundDecimalFloatRoad, HalvesAtTheRoundingDigit) {
+  // Whole numbers below 2^16 scaled by 2^-j: 123.5, 0.8125, 12345.125, ...
+  for (std::uint32_t i = 1; i < 65536; ++i) {
+    for (const int j : {0, 1, 2, 3, 4, 7, 11, 20}) {
+      ASSERT_TRUE(float_roads_agree(bits_of(std::ldexp(static_cast<float>(i), -j))));
+    }
+  }
+  // abc5 * 10^t, a float up to t = 5: 1005, ..., 99950000 and beyond.
+  for (std::uint32_t lead = 1005; lead < 10000; lead += 10) {
+    float value = static_cast<float>(lead);
+    for (int t = 0; t <= 5; ++t, value *= 10) ASSERT_TRUE(float_roads_agree(bits_of(value))) << lead << "e" << t;
+  }
+  // Eight-digit whole numbers below 2^24 (16777215, ...) and x.5 near
+  // 1234567.5, where the free form keeps 7 digits.
+  ASSERT_TRUE(float_roads_agree_in(bits_of(0x1p24f) - (1u << 18), bits_of(0x1p24f)));
+  ASSERT_TRUE(float_roads_agree_in(bits_of(1234567.5f) - (1u << 17), bits_of(1234567.5f) + (1u << 17)));
+}
+
+}  // namespace
+}  // namespace lpplot

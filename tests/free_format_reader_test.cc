@@ -1,0 +1,314 @@
+#include "core/free_format_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record_io/io_failure.h"
+
+namespace lpplot {
+namespace {
+
+using namespace std::literals;
+
+constexpr float kOld = -777.0f;  // what every element holds before a read
+constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr int32_t kUnchecked = -1;
+
+// Floats compared bit for bit, so that -0 and 0 differ.
+bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+std::string show(const std::vector<float>& values) {
+  std::string s;
+  for (const float v : values) s += std::to_string(v) + (std::signbit(v) && v == 0 ? "(-0) " : " ");
+  return s;
+}
+
+// One read_values call: n is the size of `expected`, the target starts as
+// kOld everywhere, and afterwards holds `expected`.
+struct Read {
+  std::vector<float> expected;
+  ReadOutcome outcome = ReadOutcome::kDone;
+  int condition = 0;
+  int32_t taken = kUnchecked;
+};
+
+struct Case {
+  std::string_view text;
+  std::vector<Read> reads;  // in turn, on the same reader
+};
+
+void run(const Case& c) {
+  TextReader reader(c.text);
+  int index = 0;
+  for (const Read& r : c.reads) {
+    ++index;
+    std::vector<float> target(r.expected.size(), kOld);
+    const ReadResult result =
+        read_values(reader, static_cast<int32_t>(target.size()), std::span<float>(target));
+    const std::string name = "text \"" + std::string(c.text) + "\", read " + std::to_string(index);
+    EXPECT_EQ(result.outcome, r.outcome) << name;
+    EXPECT_EQ(result.condition, r.condition) << name;
+    if (r.taken != kUnchecked) {
+      EXPECT_EQ(result.taken, r.taken) << name;
+    }
+    if (r.outcome == ReadOutcome::kError) continue;  // what was stored before is not promised
+    bool equal = true;
+    for (std::size_t i = 0; i < target.size(); ++i) equal = equal && same(target[i], r.expected[i]);
+    EXPECT_TRUE(equal) << name << ": got " << show(target) << "wanted " << show(r.expected);
+  }
+}
+
+Read done(std::vector<float> v, int32_t taken = kUnchecked) {
+  return Read{std::move(v), ReadOutcome::kDone, 0, taken};
+}
+Read end_of_file(std::vector<float> v, int32_t taken = kUnchecked) {
+  return Read{std::move(v), ReadOutcome::kEndOfFile, 0, taken};
+}
+Read error(std::size_t n, int condition) {
+  return Read{std::vector<float>(n, kOld), ReadOutcome::kError, condition, kUnchecked};
+}
+
+TEST(ReadValues, SeparatorsAndLines) {
+  const Case cases[] = {
+      {"1 2 3", {done({1, 2, 3})}},
+      {"1,2", {done({1, 2})}},
+      {"1 , 2", {done({1, 2})}},
+      {"1\t2", {done({1, 2})}},
+      {" \t 1   2", {done({1, 2})}},
+      // A read goes on over line ends and blank lines.
+      {"1\n2", {done({1, 2})}},
+      {"\n \n\t\n1\n\n2", {done({1, 2})}},
+      // The rest of the line after the n-th value is passed over.
+      {"1 2 3\n4", {done({1}), done({4})}},
+      {"1 x 'y' (\n4", {done({1}), done({4})}},
+      // A value that ends a line leaves the next line for the next read.
+      {"1\n2\n", {done({1}), done({2}), end_of_file({kOld}, 0)}},
+      {"", {end_of_file({kOld, kOld}, 0)}},
+      {"  \n\t\n", {end_of_file({kOld}, 0)}},
+      {"1 2\n3", {done({1, 2}), end_of_file({3, kOld}, 1)}},
+      // CR ends a line's content, whatever stands after it.
+      {"1 2\r\n3 4\r\n", {done({1, 2}), done({3, 4}), end_of_file({kOld}, 0)}},
+      {"1 2\r 9 x\n3", {done({1, 2, 3})}},
+      {"1\r", {done({1}), end_of_file({kOld})}},
+      // 0x1A and NUL at the very end are no part of the text; elsewhere they
+      // are characters like any other.
+      {"5\x1a", {done({5}), end_of_file({kOld})}},
+      {"5\n\x1a\0\x1a"sv, {done({5}), end_of_file({kOld})}},
+      {"5\x1a\n6", {error(1, kInvalidReal)}},
+      {"5\n\x1a 7", {done({5}), error(1, kInvalidReal)}},
+      {"5\n\0\0\n"sv, {done({5}), error(1, kInvalidReal)}},
+      // With n = 0 one line is passed over, whatever it holds.
+      {"x y\n\n3", {done({}), done({}), done({3})}},
+      {"", {end_of_file({})}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST(ReadValues, NullValuesAndSlash) {
+  const Case cases[] = {
+      {"1,,3", {done({1, kOld, 3}, 3)}},
+      {"1, ,3", {done({1, kOld, 3})}},
+      {",2", {done({kOld, 2})}},
+      {" , 2", {done({kOld, 2})}},
+      {",", {done({kOld}, 1)}},
+      {",,", {end_of_file({kOld, kOld, kOld}, 2)}},
+      // A line end is a blank: a comma at the start of the next line is a
+      // null after a trailing comma, but the separator after a value.
+      {"1,\n,3", {done({1, kOld, 3})}},
+      {"1\n,3", {done({1, 3})}},
+      {"1,\n2", {done({1, 2})}},
+      {"1,", {end_of_file({1, kOld}, 1)}},
+      // A slash ends the read at once, taking a value right before it.
+      {"1 2/", {done({1, 2, kOld, kOld}, 2)}},
+      {"1/2\n3", {done({1, kOld}, 1), done({3})}},
+      {"/", {done({kOld, kOld}, 0)}},
+      {"1,/", {done({1, kOld, kOld})}},
+      {" / \n7", {done({kOld}), done({7})}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST(ReadValues, Repeats) {
+  const Case cases[] = {
+      {"3*7", {done({7, 7, 7})}},
+      {"2*1.5 9", {done({1.5f, 1.5f, 9})}},
+      {"02*4", {done({4, 4})}},
+      // Copies the read does not need are dropped with the rest of the line.
+      {"3*7 8\n9", {done({7, 7}, 2), done({9})}},
+      {"2*,5", {done({kOld, kOld, 5})}},
+      {"2* 5", {done({kOld, kOld, 5})}},
+      {"2*\n5", {done({kOld, kOld, 5})}},
+      // For a count of 1 the value may follow after blanks, on the same line.
+      {"1* 5", {done({5})}},
+      {"1*  \t5 6", {done({5, 6})}},
+      {"1*\n5", {done({kOld, 5})}},
+      {"1*   \n5", {done({kOld, 5})}},
+      {"1* ,5", {done({kOld, 5})}},
+      {"1*,,5", {done({kOld, kOld, 5})}},
+      {"1* /", {done({kOld, kOld}, 1)}},
+      {"2*3/", {done({3, 3, kOld}, 2)}},
+      {"150*1", {done(std::vector<float>(101, 1.0f), 101)}},
+      {"99999999999999999999999*2", {done({2, 2})}},
+      // Bad counts.
+      {"0*3", {error(1, kRepeatNotPositive)}},
+      {"1.5*3", {error(1, kRepeatNotPositive)}},
+      {"a*3", {error(1, kRepeatNotPositive)}},
+      {"*5", {error(1, kRepeatNotPositive)}},
+      {"+2*3", {error(1, kRepeatNotPositive)}},
+      {"0*", {error(1, kRepeatNotPositive)}},
+      {"2**3", {error(1, kMultipleRepeat)}},
+      {"2*3*4", {error(1, kMultipleRepeat)}},
+      {"1* 2*3", {error(1, kMultipleRepeat)}},
+      // The repeated value is judged like any other.
+      {"2*x", {error(1, kInvalidReal)}},
+      {"2*'a'", {error(1, kInvalidNumber)}},
+      {"1* (1,2)", {error(1, kInvalidNumber)}},
+      {"2*4e38", {error(1, kRealOverflow)}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+TEST(ReadValues, InvalidValuesEndTheRead) {
+  const std::string zeros99(99, '0');
+  const std::string hundred = zeros99 + "5";             // 100 characters: 5
+  const std::string hundred_one = zeros99 + "05";        // 101 characters
+  const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";     // 100 with the prefix
+  const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
+  const std::string spaced_hundred = "1* " + std::string(97, '0') + "5";  // blanks not counted
+  const std::string spaced_hundred_one = "1* " + std::string(98, '0') + "5";
+  const std::string zero_count_long = "0*" + std::string(200, '1');
+  const std::string quoted_long = "'" + std::string(200, '1');
+  const Case cases[] = {
+      {hundred, {done({5})}},
+      {hundred_one, {error(1, kInvalidReal)}},
+      {repeat_hundred, {done({5})}},
+      {repeat_hundred_one, {error(1, kInvalidReal)}},
+      {spaced_hundred, {done({5})}},
+      {spaced_hundred_one, {error(1, kInvalidReal)}},
+      {"1 2 abc 4", {error(4, kInvalidReal)}},
+      {"'text'", {error(1, kInvalidNumber)}},
+      {"(1,2)", {error(1, kInvalidNumber)}},
+      // One value that breaks several rules is judged in a fixed order:
+      // quote or parenthesis, length, repeat count, second star, number.
+      {quoted_long, {error(1, kInvalidNumber)}},
+      {zero_count_long, {error(1, kInvalidReal)}},
+      {"0**5", {error(1, kRepeatNotPositive)}},
+      {"1**x", {error(1, kMultipleRepeat)}},
+      {"3*1e99", {error(1, kRealOverflow)}},
+  };
+  for (const Case& c : cases) run(c);
+}
+
+struct NumberCase {
+  std::string_view text;
+  float value;
+  int condition = 0;
+};
+
+TEST(ParseNumber, Syntax) {
+  const NumberCase cases[] = {
+      {"5", 5},
+      {"+5", 5},
+      {"-5", -5},
+      {"5.", 5},
+      {".5", 0.5f},
+      {"-.5", -0.5f},
+      {"007.250", 7.25f},
+      {"1.5E+3", 1500},
+      {"1.5e3", 1500},
+      {"1.5D3", 1500},
+      {"1.5d-1", 0.15f},
+      {"15E-1", 1.5f},
+      // A sign alone opens an exponent.
+      {"1.5+3", 1500},
+      {"2-1", 0.2f},
+      {"1d2", 100},
+      // No digits before the exponent: zero, with the sign it was given.
+      {"+", 0},
+      {"-", -0.0f},
+      {".", 0},
+      {"E5", 0},
+      {"d-2", 0},
+      {"+-5", 0},
+      {"--5", -0.0f},
+      {"++1", 0},
+      {".E5", 0},
+      {"-0", -0.0f},
+      {"0.000", 0},
+      // Not numbers.
+      {"1.5E", 0, kInvalidReal},
+      {"1.5+", 0, kInvalidReal},
+      {"1.5E+", 0, kInvalidReal},
+      {"E", 0, kInvalidReal},
+      {"1..5", 0, kInvalidReal},
+      {"1.5.", 0, kInvalidReal},
+      {"1.5x", 0, kInvalidReal},
+      {"1e5e5", 0, kInvalidReal},
+      {"1E+-5", 0, kInvalidReal},
+      {"1e2.5", 0, kInvalidReal},
+      {"+-+1", 0, kInvalidReal},
+      {"0x10", 0, kInvalidReal},
+      {"inf", 0, kInvalidReal},
+  };
+  for (const NumberCase& c : cases) {
+    const NumberResult r = parse_number(c.text);
+    EXPECT_EQ(r.condition, c.condition) << c.text;
+    if (c.condition == 0) {
+      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+    }
+  }
+}
+
+TEST(ParseNumber, ConversionAndRange) {
+  const NumberCase cases[] = {
+      {"0.1", 0.1f},
+      {"16777217", 16777216},  // the tie goes to the even float
+      {"16777219", 16777220},
+      // Digits after the eighteenth only count for their place, and are
+      // cut, not rounded: the 18 digits lie below the point half way
+      // between two doubles of which the upper one rounds up to a float.
+      {"1.00000005960464488642", 1.0f},
+      {"1.00000005960464489", 1.0f + 0x1p-23f},
+      {"1234567890123456789012", 1.2345678e21f},
+      {"0.0000000000000000000000000000000000000000000000000000000000001234", 0},
+      // Rounded to a double first, then to a float: just above the float
+      // midpoint 1 + 2^-24, but within half a double step of it.
+      {"1.00000005960464478", 1.0f},
+      // The largest float and the range limit, tested on the double.
+      {"3.4028234663852886e+38", kLargest},
+      {"340282346638528859811704183484516925440", kLargest},
+      {"-3.4028234663852886e+38", -kLargest},
+      {"3.4028235e38", 0, kRealOverflow},
+      {"3.5e38", 0, kRealOverflow},
+      {"-1e39", 0, kRealOverflow},
+      {"1d99999999999999999999", 0, kRealOverflow},
+      {"1e-99999999999999999999", 0},
+      {"-1e-99999999999999999999", -0.0f},
+      {"0e99999999999999999999", 0},
+      // Too small for a normal float: a denormal, or zero.
+      {"1.1754943508222875e-38", 0x1p-126f},
+      {"5.877471754111438e-39", 0x1p-127f},
+      {"1.4e-45", 0x1p-149f},
+      {"1e-45", 0x1p-149f},
+      {"7e-46", 0},
+      {"-7e-46", -0.0f},
+      {"1e-50", 0},
+  };
+  for (const NumberCase& c : cases) {
+    const NumberResult r = parse_number(c.text);
+    EXPECT_EQ(r.condition, c.condition) << c.text;
+    if (c.condition == 0) {
+      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lpplot

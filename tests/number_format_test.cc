@@ -1,0 +1,163 @@
+#include "record_io/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace lpplot {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct Case {
+  float value;
+  const char* expected;
+};
+
+// Each expected field comes from the exact decimal value of the float (shown
+// where it matters) rounded by hand to 3 digits, halves away from zero.
+const Case kLabelCases[] = {
+    {12.345f, " .123E+02"},   // 12.3450002...
+    {-12.345f, "-.123E+02"},
+    {0.0f, " .000E+00"},
+    {-0.0f, " .000E+00"},
+    {1.0f, " .100E+01"},
+    {999.96f, " .100E+04"},   // 999.960021...: the carry raises the exponent
+    {0.9996f, " .100E+01"},   // 0.99959999...: the 4th digit is 5
+    {0.00012345f, " .123E-03"},
+    {0.8125f, " .813E+00"},   // exact half
+    {-0.8125f, "-.813E+00"},  // away from zero
+    {5.2154064e-8f, " .522E-07"},
+    {17.0f, " .170E+02"},
+    {-2.5f, "-.250E+01"},
+    {9999999.0f, " .100E+08"},
+    {99.95f, " .999E+02"},    // 99.94999694...: below the half
+    {0.01704999804f, " .170E-01"},  // 0.0170499980...: below the half
+    {3.0149996e-31f, " .301E-30"},  // 0.30149995995...E-30: below the half
+    {1e11f, " .100E+12"},     // 99999997952
+    {FLT_MAX, " .340E+39"},   // 340282346638528859811704183484516925440
+    {-FLT_MAX, "-.340E+39"},
+    {FLT_MIN, " .118E-37"},   // 0.117549435...E-37: the 4th digit is 5
+    {FLT_TRUE_MIN, " .140E-44"},  // 0.140129846...E-44
+    {kInf, " Infinity"},
+    {-kInf, "-Infinity"},
+    {std::numeric_limits<float>::quiet_NaN(), "      NaN"},
+};
+
+TEST(FormatExponentField, RoundsTheExactValueToThreeDigits) {
+  for (const Case& c : kLabelCases) {
+    EXPECT_EQ(format_exponent_field(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(FormatExponentField, ExtendedValueThatIsAFloatMatchesTheFloatField) {
+  for (const Case& c : kLabelCases) {
+    EXPECT_EQ(format_exponent_field(static_cast<Extended>(c.value)), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(FormatExponentField, ExtendedValueBeyondAFloat) {
+  struct ExtendedCase {
+    Extended value;
+    const char* expected;
+  };
+  const ExtendedCase cases[] = {
+      // 0.3402823567...E+39: the largest float plus half its last step.
+      {static_cast<Extended>(FLT_MAX) + 0x1p103L, " .340E+39"},
+      {0x1p129L, " .681E+39"},               // 0.6805647338...E+39
+      {0x1p129L + 0x1p127L, " .851E+39"},    // 0.8507059173...E+39
+      {-0x1p129L, "-.681E+39"},
+      {0x1p133L, " .109E+41"},               // 0.1088903574...E+41
+      {1.125L + 0x1p-40L, " .113E+01"},      // just above the half
+      {1.125L - 0x1p-40L, " .112E+01"},      // 0.1124999999990...E+01
+      // Exponents of three digits take the place of the E.
+      {0x1p400L, " .258+121"},               // 0.2582249878...E+121
+      {-0x1p400L, "-.258+121"},
+      {0x1p-400L, " .387-120"},              // 0.3872591914...E-120
+      {0x1p3300L, " .251+994"},              // 0.2506026684...E+994
+      {0x1p-3300L, " .399-993"},             // 0.3990380494...E-993
+      // Exponents of four digits do not fit.
+      {0x1p3320L, "*********"},              // 0.26...E+1000
+      {LDBL_MAX, "*********"},
+      {-LDBL_MAX, "*********"},
+      {std::numeric_limits<Extended>::denorm_min(), "*********"},
+      {std::numeric_limits<Extended>::infinity(), " Infinity"},
+      {-std::numeric_limits<Extended>::infinity(), "-Infinity"},
+      {std::numeric_limits<Extended>::quiet_NaN(), "      NaN"},
+  };
+  for (const ExtendedCase& c : cases) {
+    EXPECT_EQ(format_exponent_field(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(FormatFreeReal, FixedFromOneBelowTenMillionExponentOtherwise) {
+  const Case cases[] = {
+      {1.5f, "1.500000"},
+      {123.25f, "123.250000"},
+      {100.0f, "100.000000"},
+      {1234567.0f, "1234567.000000"},
+      {9999999.0f, "9999999.000000"},
+      {-2.5f, "-2.500000"},
+      {0.5f, "5.000000E-01"},
+      {0.1f, "1.000000E-01"},      // 0.100000001490...
+      {0.999f, "9.990000E-01"},    // 0.999000012874...
+      {0.0f, "0.000000E+00"},
+      {-0.0f, "0.000000E+00"},
+      {10000000.0f, "1.000000E+07"},
+      {12345678.0f, "1.234568E+07"},
+      {0x1p-11f, "4.882813E-04"},  // 0.00048828125: exact half
+      {1.0f, "1.000000"},
+      {-1234567.0f, "-1234567.000000"},  // the longest text, 15 characters
+      {-0.5f, "-5.000000E-01"},
+      {12.345f, "12.345000"},      // 12.3450002670...
+      {0.00012345f, "1.234500E-04"},     // 0.000123449994134...
+      {5.2154064e-8f, "5.215406E-08"},
+      {999.96f, "999.960000"},     // 999.9600219...
+      {0.9996f, "9.996000E-01"},   // 0.99959999322...
+      {99.95f, "99.950000"},       // 99.9499969...: the 8th digit 9 carries
+      {FLT_MAX, "3.402823E+38"},   // 340282346638...
+      {-FLT_MAX, "-3.402823E+38"},
+      {FLT_MIN, "1.175494E-38"},   // 1.17549435...E-38
+      {FLT_TRUE_MIN, "1.401298E-45"},  // 1.40129846...E-45
+      {kInf, "Infinity"},
+      {-kInf, "-Infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_free_real(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(FormatFreeReal, RoundsTheExactValueToSevenDigits) {
+  const Case cases[] = {
+      // Halves go away from zero, in both forms.
+      {1234567.5f, "1234568.000000"},
+      {-1234567.5f, "-1234568.000000"},
+      {16777215.0f, "1.677722E+07"},
+      // A carry stays inside the fixed form: 1.99999988079...
+      {1.99999988f, "2.000000"},
+      // The largest float below 1 (0.99999994039...) has no carry.
+      {0.99999994f, "9.999999E-01"},
+      // 99999997952: the carry raises the exponent.
+      {1e11f, "1.000000E+11"},
+      // 9999999.5 is no float: the literal is 10000000.
+      {9999999.5f, "1.000000E+07"},
+      // Just below a half at the 8th digit, where nine rounded digits would
+      // read ...50: 1.23128449916..., 9.67729949951..., 0.0445089749991...,
+      // 2343841499709440.
+      {1.231284499f, "1.231284"},
+      {9.6772995f, "9.677299"},
+      {0.044508975f, "4.450897E-02"},
+      {2343841499709440.0f, "2.343841E+15"},
+      // Just above a half, far from 1: 5.6202635006...E-23.
+      {5.6202635e-23f, "5.620264E-23"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_free_real(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace lpplot

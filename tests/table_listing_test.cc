@@ -1,0 +1,89 @@
+#include "core/table_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/working_storage.h"
+
+namespace lpplot {
+namespace {
+
+// A value right-aligned in its 15-character field.
+std::string field(const std::string& text) { return std::string(15 - text.size(), ' ') + text; }
+
+struct Point {
+  float x;
+  std::vector<float> y;
+};
+
+// The records list_table writes for `points`, on a plain destination, which
+// keeps every record whole and ends each with CR LF.
+std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t row_count) {
+  auto w = std::make_unique<WorkingStorage>();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    w->XValues[i] = points[i].x;
+    for (std::size_t k = 0; k < points[i].y.size(); ++k) w->DataMatrix[i * 10 + k] = points[i].y[k];
+  }
+  std::ostringstream out;
+  OutputDestination plain;
+  plain.kind = RecordKind::kPlain;
+  plain.stream = &out;
+  EXPECT_TRUE(list_table(row_count, y_count, w->XValues, w->DataMatrix, plain).ok());
+  return out.str();
+}
+
+TEST(ListTable, OneStatementPerPoint) {
+  struct Case {
+    const char* name;
+    std::vector<Point> points;
+    int32_t y_count;
+    int32_t row_count;
+    std::string expected;
+  };
+  const std::vector<float> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const Case cases[] = {
+      {"one Y column",
+       {{1, {2.5f}}, {2, {-0.5f}}},
+       1,
+       2,
+       " " + field("1.000000") + " " + field("2.500000") + "\r\n" +  //
+           " " + field("2.000000") + " " + field("-5.000000E-01") + "\r\n"},
+      {"three Y columns fill one record",
+       {{0, {1e7f, 9999999, -1234567}}},
+       3,
+       1,
+       " " + field("0.000000E+00") + " " + field("1.000000E+07") + " " + field("9999999.000000") +
+           " " + field("-1234567.000000") + "\r\n"},
+      {"four Y columns take two records",
+       {{1, {2, 3, 4, 5}}, {6, {7, 8, 9, 10}}},
+       4,
+       2,
+       " " + field("1.000000") + " " + field("2.000000") + " " + field("3.000000") + " " +
+           field("4.000000") + "\r\n" + " " + field("5.000000") + "\r\n" + " " + field("6.000000") +
+           " " + field("7.000000") + " " + field("8.000000") + " " + field("9.000000") + "\r\n" +
+           " " + field("10.000000") + "\r\n"},
+      {"ten Y columns take three records",
+       {{0.25f, ten}},
+       10,
+       1,
+       " " + field("2.500000E-01") + " " + field("1.000000") + " " + field("2.000000") + " " +
+           field("3.000000") + "\r\n" + " " + field("4.000000") + " " + field("5.000000") + " " +
+           field("6.000000") + " " + field("7.000000") + "\r\n" + " " + field("8.000000") + " " +
+           field("9.000000") + " " + field("10.000000") + "\r\n"},
+      {"negative zero prints as zero", {{-0.0f, {-0.0f}}}, 1, 1,
+       " " + field("0.000000E+00") + " " + field("0.000000E+00") + "\r\n"},
+      {"only the first RowCount points", {{1, {2}}, {3, {4}}}, 1, 1,
+       " " + field("1.000000") + " " + field("2.000000") + "\r\n"},
+      {"no points", {{1, {2}}}, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(listed(c.points, c.y_count, c.row_count), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lpplot
