@@ -23,23 +23,22 @@ Status capture_standard_input(std::istream& in, const std::filesystem::path& fol
   // The copy is byte for byte; only a missing line feed after the last line
   // is added, so the file holds the same lines, each with its line end.
   std::array<char, 1 << 16> buffer;
-  std::streambuf* source = in.rdbuf();
   char last = '\n';
   bool failed = false;
-  while (source != nullptr) {
-    const std::streamsize got = source->sgetn(buffer.data(), buffer.size());
-    if (got <= 0) break;
-    last = buffer[static_cast<std::size_t>(got) - 1];
-    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), file) !=
-        static_cast<std::size_t>(got)) {
-      failed = true;
-      break;
-    }
+  while (!failed && in) {
+    // The stream turns a refused read (standard input closed, say) into its
+    // bad state rather than letting the buffer's exception through.
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    last = buffer[got - 1];
+    failed = std::fwrite(buffer.data(), 1, got, file) != got;
   }
   if (!failed && last != '\n') failed = std::fputc('\n', file) == EOF;
   const int write_error = errno;
   const bool closed = std::fclose(file) == 0;
   if (failed) return Status::Fatal(write_failure(name, write_error));
+  if (in.bad()) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
   if (!closed) return Status::Fatal(close_failure(name, errno));
   request.data_file = name_field(name);
   return Status::Ok();

@@ -20,7 +20,8 @@ inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
 // request.data_file to that name. Whatever stood under that name before,
 // a symbolic link included, is removed first and the file made anew, so the
 // copy cannot land anywhere else. Fails with the OPEN report when the file
-// cannot be made, or the WRITE report when it cannot be written.
+// cannot be made, the WRITE report when it cannot be written, and F6500
+// READ(CON) when standard input refuses to be read (it is closed, say).
 Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
                               PlotRequest& request);
 
