@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,16 +23,16 @@ TEST(RoundDecimal, ExtendedValues) {
   };
   // Expected digits read off the exact expansions in the comments.
   const Case cases[] = {
-      {0.8125L, 3, {813, 0}},            // 0.8125
-      {-0.8125L, 3, {813, 0}},           // the sign is ignored
-      {0x1p-11L, 7, {4882813, -3}},      // 0.00048828125
-      {9.5L, 1, {1, 2}},                 // carry past the first digit
+      {0.8125L, 3, {813, 0}},        // 0.8125
+      {-0.8125L, 3, {813, 0}},       // the sign is ignored
+      {0x1p-11L, 7, {4882813, -3}},  // 0.00048828125
+      {9.5L, 1, {1, 2}},             // carry past the first digit
       {0.5L, 1, {5, 0}},
       {1.0L, 9, {100000000, 1}},
-      {0x1p64L, 9, {184467441, 20}},     // 18446744073709551616
-      {static_cast<Extended>(FLT_MAX), 9, {340282347, 39}},  // 340282346638...
-      {LDBL_MAX, 7, {1189731, 4933}},    // 1.18973149535...E+4932
-      {LDBL_MIN, 9, {336210314, -4931}},  // 3.3621031431...E-4932
+      {0x1p64L, 9, {184467441, 20}},                                       // 18446744073709551616
+      {static_cast<Extended>(FLT_MAX), 9, {340282347, 39}},                // 340282346638...
+      {LDBL_MAX, 7, {1189731, 4933}},                                      // 1.18973149535...E+4932
+      {LDBL_MIN, 9, {336210314, -4931}},                                   // 3.3621031431...E-4932
       {std::numeric_limits<Extended>::denorm_min(), 7, {3645200, -4950}},  // 3.6451995318...E-4951
       {0.0L, 3, {0, 0}},
       {-0.0L, 7, {0, 0}},
@@ -42,8 +43,8 @@ TEST(RoundDecimal, ExtendedValues) {
   };
   for (const Case& c : cases) {
     const RoundedDecimal got = round_decimal(c.value, c.count);
-    EXPECT_EQ(got, c.expected) << "value " << c.value << " count " << c.count << ": got " << got.digits
-                               << "e" << got.exponent;
+    EXPECT_EQ(got, c.expected) << "value " << c.value << " count " << c.count << ": got "
+                               << got.digits << "e" << got.exponent;
   }
 }
 
@@ -54,7 +55,8 @@ RoundedDecimal round_text(const std::string& digits, int scale, int count) {
   kept.resize(static_cast<std::size_t>(count), '0');
   std::uint64_t value = std::stoull(kept);
   int exponent = static_cast<int>(digits.size()) - scale;
-  if (digits.size() > static_cast<std::size_t>(count) && digits[static_cast<std::size_t>(count)] >= '5') {
+  if (digits.size() > static_cast<std::size_t>(count) &&
+      digits[static_cast<std::size_t>(count)] >= '5') {
     ++value;
     if (std::to_string(value).size() > static_cast<std::size_t>(count)) {
       value /= 10;
@@ -103,6 +105,27 @@ TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
   EXPECT_GT(checked, 200000);
 }
 
+// std::to_chars with 111 digits after the point writes every digit of a
+// float's expansion, so its text can be rounded directly.
+TEST(RoundDecimal, FloatsAgainstTheirFullExpansionFromToChars) {
+  for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 16411) {
+    const float value = std::bit_cast<float>(bits);
+    char text[160];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                   std::chars_format::scientific, 111)
+                         .ptr;
+    const std::string written(text, end);
+    const std::size_t e = written.find('e');
+    const std::string digits = written.substr(0, 1) + written.substr(2, e - 2);
+    const int scale = static_cast<int>(digits.size()) - std::stoi(written.substr(e + 1)) - 1;
+    for (const int count : {3, 7}) {
+      const RoundedDecimal got = round_decimal(static_cast<Extended>(value), count);
+      ASSERT_EQ(got, round_text(digits, scale, count))
+          << written << " count " << count << ": got " << got.digits << "e" << got.exponent;
+    }
+  }
+}
+
 // The integer road for floats must agree with the full expansion everywhere.
 ::testing::AssertionResult float_roads_agree(std::uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
@@ -110,9 +133,10 @@ TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
     const RoundedDecimal fast = round_decimal(value, count);
     const RoundedDecimal exact = round_decimal(static_cast<Extended>(value), count);
     if (fast != exact) {
-      return ::testing::AssertionFailure() << "bits 0x" << std::hex << bits << std::dec << " value " << value
-                                           << " count " << count << ": " << fast.digits << "e" << fast.exponent
-                                           << " against " << exact.digits << "e" << exact.exponent;
+      return ::testing::AssertionFailure()
+             << "bits 0x" << std::hex << bits << std::dec << " value " << value << " count "
+             << count << ": " << fast.digits << "e" << fast.exponent << " against " << exact.digits
+             << "e" << exact.exponent;
     }
   }
   return ::testing::AssertionSuccess();
@@ -129,7 +153,8 @@ TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
 std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 TEST(RoundDecimalFloatRoad, StrideThroughEveryBinade) {
-  for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 2053) ASSERT_TRUE(float_roads_agree(bits));
+  for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 2053)
+    ASSERT_TRUE(float_roads_agree(bits));
 }
 
 // Where the decimal exponent changes, and where the free form switches at 1
@@ -139,7 +164,8 @@ TEST(RoundDecimalFloatRoad, AroundEveryPowerOfTen) {
     const std::uint32_t centre = bits_of(std::pow(10.0f, static_cast<float>(e)));
     const std::uint32_t half_width = (e == 0 || e == 7) ? 1u << 18 : 1u << 12;
     const std::uint32_t first = centre > half_width ? centre - half_width : 0;
-    ASSERT_TRUE(float_roads_agree_in(first, std::min(centre + half_width, 0x7f800000u))) << "10^" << e;
+    ASSERT_TRUE(float_roads_agree_in(first, std::min(centre + half_width, 0x7f800000u)))
+        << "10^" << e;
   }
 }
 
@@ -154,12 +180,14 @@ TEST(RoundDecimalFloatRoad, HalvesAtTheRoundingDigit) {
   // abc5 * 10^t, a float up to t = 5: 1005, ..., 99950000 and beyond.
   for (std::uint32_t lead = 1005; lead < 10000; lead += 10) {
     float value = static_cast<float>(lead);
-    for (int t = 0; t <= 5; ++t, value *= 10) ASSERT_TRUE(float_roads_agree(bits_of(value))) << lead << "e" << t;
+    for (int t = 0; t <= 5; ++t, value *= 10)
+      ASSERT_TRUE(float_roads_agree(bits_of(value))) << lead << "e" << t;
   }
   // Eight-digit whole numbers below 2^24 (16777215, ...) and x.5 near
   // 1234567.5, where the free form keeps 7 digits.
   ASSERT_TRUE(float_roads_agree_in(bits_of(0x1p24f) - (1u << 18), bits_of(0x1p24f)));
-  ASSERT_TRUE(float_roads_agree_in(bits_of(1234567.5f) - (1u << 17), bits_of(1234567.5f) + (1u << 17)));
+  ASSERT_TRUE(
+      float_roads_agree_in(bits_of(1234567.5f) - (1u << 17), bits_of(1234567.5f) + (1u << 17)));
 }
 
 }  // namespace

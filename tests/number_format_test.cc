@@ -19,13 +19,13 @@ struct Case {
 // Each expected field comes from the exact decimal value of the float (shown
 // where it matters) rounded by hand to 3 digits, halves away from zero.
 const Case kLabelCases[] = {
-    {12.345f, " .123E+02"},   // 12.3450002...
+    {12.345f, " .123E+02"},  // 12.3450002...
     {-12.345f, "-.123E+02"},
     {0.0f, " .000E+00"},
     {-0.0f, " .000E+00"},
     {1.0f, " .100E+01"},
-    {999.96f, " .100E+04"},   // 999.960021...: the carry raises the exponent
-    {0.9996f, " .100E+01"},   // 0.99959999...: the 4th digit is 5
+    {999.96f, " .100E+04"},  // 999.960021...: the carry raises the exponent
+    {0.9996f, " .100E+01"},  // 0.99959999...: the 4th digit is 5
     {0.00012345f, " .123E-03"},
     {0.8125f, " .813E+00"},   // exact half
     {-0.8125f, "-.813E+00"},  // away from zero
@@ -33,13 +33,13 @@ const Case kLabelCases[] = {
     {17.0f, " .170E+02"},
     {-2.5f, "-.250E+01"},
     {9999999.0f, " .100E+08"},
-    {99.95f, " .999E+02"},    // 99.94999694...: below the half
+    {99.95f, " .999E+02"},          // 99.94999694...: below the half
     {0.01704999804f, " .170E-01"},  // 0.0170499980...: below the half
     {3.0149996e-31f, " .301E-30"},  // 0.30149995995...E-30: below the half
-    {1e11f, " .100E+12"},     // 99999997952
-    {FLT_MAX, " .340E+39"},   // 340282346638528859811704183484516925440
+    {1e11f, " .100E+12"},           // 99999997952
+    {FLT_MAX, " .340E+39"},         // 340282346638528859811704183484516925440
     {-FLT_MAX, "-.340E+39"},
-    {FLT_MIN, " .118E-37"},   // 0.117549435...E-37: the 4th digit is 5
+    {FLT_MIN, " .118E-37"},       // 0.117549435...E-37: the 4th digit is 5
     {FLT_TRUE_MIN, " .140E-44"},  // 0.140129846...E-44
     {kInf, " Infinity"},
     {-kInf, "-Infinity"},
@@ -54,7 +54,8 @@ TEST(FormatExponentField, RoundsTheExactValueToThreeDigits) {
 
 TEST(FormatExponentField, ExtendedValueThatIsAFloatMatchesTheFloatField) {
   for (const Case& c : kLabelCases) {
-    EXPECT_EQ(format_exponent_field(static_cast<Extended>(c.value)), c.expected) << "value " << c.value;
+    EXPECT_EQ(format_exponent_field(static_cast<Extended>(c.value)), c.expected)
+        << "value " << c.value;
   }
 }
 
@@ -66,20 +67,20 @@ TEST(FormatExponentField, ExtendedValueBeyondAFloat) {
   const ExtendedCase cases[] = {
       // 0.3402823567...E+39: the largest float plus half its last step.
       {static_cast<Extended>(FLT_MAX) + 0x1p103L, " .340E+39"},
-      {0x1p129L, " .681E+39"},               // 0.6805647338...E+39
-      {0x1p129L + 0x1p127L, " .851E+39"},    // 0.8507059173...E+39
+      {0x1p129L, " .681E+39"},             // 0.6805647338...E+39
+      {0x1p129L + 0x1p127L, " .851E+39"},  // 0.8507059173...E+39
       {-0x1p129L, "-.681E+39"},
-      {0x1p133L, " .109E+41"},               // 0.1088903574...E+41
-      {1.125L + 0x1p-40L, " .113E+01"},      // just above the half
-      {1.125L - 0x1p-40L, " .112E+01"},      // 0.1124999999990...E+01
+      {0x1p133L, " .109E+41"},           // 0.1088903574...E+41
+      {1.125L + 0x1p-40L, " .113E+01"},  // just above the half
+      {1.125L - 0x1p-40L, " .112E+01"},  // 0.1124999999990...E+01
       // Exponents of three digits take the place of the E.
-      {0x1p400L, " .258+121"},               // 0.2582249878...E+121
+      {0x1p400L, " .258+121"},  // 0.2582249878...E+121
       {-0x1p400L, "-.258+121"},
-      {0x1p-400L, " .387-120"},              // 0.3872591914...E-120
-      {0x1p3300L, " .251+994"},              // 0.2506026684...E+994
-      {0x1p-3300L, " .399-993"},             // 0.3990380494...E-993
+      {0x1p-400L, " .387-120"},   // 0.3872591914...E-120
+      {0x1p3300L, " .251+994"},   // 0.2506026684...E+994
+      {0x1p-3300L, " .399-993"},  // 0.3990380494...E-993
       // Exponents of four digits do not fit.
-      {0x1p3320L, "*********"},              // 0.26...E+1000
+      {0x1p3320L, "*********"},  // 0.26...E+1000
       {LDBL_MAX, "*********"},
       {-LDBL_MAX, "*********"},
       {std::numeric_limits<Extended>::denorm_min(), "*********"},
@@ -101,8 +102,8 @@ TEST(FormatFreeReal, FixedFromOneBelowTenMillionExponentOtherwise) {
       {9999999.0f, "9999999.000000"},
       {-2.5f, "-2.500000"},
       {0.5f, "5.000000E-01"},
-      {0.1f, "1.000000E-01"},      // 0.100000001490...
-      {0.999f, "9.990000E-01"},    // 0.999000012874...
+      {0.1f, "1.000000E-01"},    // 0.100000001490...
+      {0.999f, "9.990000E-01"},  // 0.999000012874...
       {0.0f, "0.000000E+00"},
       {-0.0f, "0.000000E+00"},
       {10000000.0f, "1.000000E+07"},
@@ -111,15 +112,15 @@ TEST(FormatFreeReal, FixedFromOneBelowTenMillionExponentOtherwise) {
       {1.0f, "1.000000"},
       {-1234567.0f, "-1234567.000000"},  // the longest text, 15 characters
       {-0.5f, "-5.000000E-01"},
-      {12.345f, "12.345000"},      // 12.3450002670...
-      {0.00012345f, "1.234500E-04"},     // 0.000123449994134...
+      {12.345f, "12.345000"},         // 12.3450002670...
+      {0.00012345f, "1.234500E-04"},  // 0.000123449994134...
       {5.2154064e-8f, "5.215406E-08"},
-      {999.96f, "999.960000"},     // 999.9600219...
-      {0.9996f, "9.996000E-01"},   // 0.99959999322...
-      {99.95f, "99.950000"},       // 99.9499969...: the 8th digit 9 carries
-      {FLT_MAX, "3.402823E+38"},   // 340282346638...
+      {999.96f, "999.960000"},    // 999.9600219...
+      {0.9996f, "9.996000E-01"},  // 0.99959999322...
+      {99.95f, "99.950000"},      // 99.9499969...: the 8th digit 9 carries
+      {FLT_MAX, "3.402823E+38"},  // 340282346638...
       {-FLT_MAX, "-3.402823E+38"},
-      {FLT_MIN, "1.175494E-38"},   // 1.17549435...E-38
+      {FLT_MIN, "1.175494E-38"},       // 1.17549435...E-38
       {FLT_TRUE_MIN, "1.401298E-45"},  // 1.40129846...E-45
       {kInf, "Infinity"},
       {-kInf, "-Infinity"},

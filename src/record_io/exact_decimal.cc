@@ -48,8 +48,8 @@ int decimal_length(std::uint64_t v) {
 // 2 * digits - min_exponent - 1 fraction bits (the smallest subnormal with a
 // full significand); m * 2^k with k >= 0 has at most max_exponent bits.
 // Big numbers are little-endian arrays of 32-bit limbs.
-constexpr int kMaxFractionBits = 2 * std::numeric_limits<Extended>::digits -
-                                 std::numeric_limits<Extended>::min_exponent - 1;
+constexpr int kMaxFractionBits =
+    2 * std::numeric_limits<Extended>::digits - std::numeric_limits<Extended>::min_exponent - 1;
 constexpr int kMaxIntegerBits = std::numeric_limits<Extended>::max_exponent;
 constexpr int kMaxLimbs =
     (kMaxFractionBits > kMaxIntegerBits ? kMaxFractionBits : kMaxIntegerBits) / 32 + 2;
@@ -192,7 +192,8 @@ RoundedDecimal round_decimal(Extended magnitude, int count) {
   shift += zeros;
 
   const int wanted = count + 1;
-  const Prefix p = shift >= 0 ? integer_prefix(m, shift, wanted) : fraction_prefix(m, -shift, wanted);
+  const Prefix p =
+      shift >= 0 ? integer_prefix(m, shift, wanted) : fraction_prefix(m, -shift, wanted);
   return round_prefix(p.digits, count, p.exponent);
 }
 
@@ -229,7 +230,8 @@ RoundedDecimal round_decimal(float magnitude, int count) {
   } else {
     // m * 2^k / 10^s = m * 2^(k-s) / 5^s.
     const int s = -j;
-    if (s >= static_cast<int>(kPow5.size())) return round_decimal(static_cast<Extended>(magnitude), count);
+    if (s >= static_cast<int>(kPow5.size()))
+      return round_decimal(static_cast<Extended>(magnitude), count);
     if (k >= s) {
       if (k - s > 40) return round_decimal(static_cast<Extended>(magnitude), count);
       q = (m << (k - s)) / kPow5[s];

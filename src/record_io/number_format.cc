@@ -86,7 +86,8 @@ std::string format_exponent_field(Extended value) {
 }
 
 std::string format_free_real(float value) {
-  if (!std::isfinite(value)) return std::string(non_finite_name(std::isnan(value), std::signbit(value)));
+  if (!std::isfinite(value))
+    return std::string(non_finite_name(std::isnan(value), std::signbit(value)));
 
   const float magnitude = std::fabs(value);
   const RoundedDecimal rounded = round_decimal(magnitude, kFreeDigits);
