@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const fs::path folder = [] {
     fs::path p = fs::temp_directory_path() / ("lpplot_fuzz_" + std::to_string(getpid()));
     fs::create_directories(p);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(fs::temp_directory_path() / ("lpplot_fuzz_" + std::to_string(getpid())), ignored);
+    });
     return p;
   }();
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 6, size - 6);

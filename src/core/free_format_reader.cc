@@ -1,6 +1,7 @@
 #include "core/free_format_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -20,17 +21,56 @@ bool is_separator(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\n' || c < 0;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Takes the characters of a value up to the separator after it (which stays
-// unread), appending them to buffer[length..]. Stops once the value is known
-// to be too long: such a value ends the read, so the rest of it is never
-// needed. Returns the new length, at most kLongestValue + 1.
-int collect_value(TextReader& reader, char* buffer, int length) {
+// What a byte of the window is to a value: part of it, or the end of it, or
+// a byte that only the reader can tell about.
+enum ByteClass : uint8_t { kPart = 0, kStar, kEnds, kAsk };
+
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (const unsigned char c : {' ', '\t', ',', '/', '\n'}) t[c] = kEnds;
+  t['*'] = kStar;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (TextReader::needs_care(static_cast<unsigned char>(c))) t[c] = kAsk;
+  }
+  return t;
+}();
+
+// A value's characters as taken so far: the first 101 at most (a longer
+// value is invalid, so the rest is never needed), and where its first star
+// stands.
+struct Value {
+  char text[kLongestValue + 1];
+  int length = 0;
+  int star = -1;
+};
+
+// Takes the characters of a value up to the separator after it, which
+// stays unread, appending them to `value`. Stops once the value is known to
+// be too long.
+void collect_value(TextReader& reader, Value& value) {
   for (;;) {
+    const std::string_view window = reader.window();
+    const std::size_t room = static_cast<std::size_t>(kLongestValue + 1 - value.length);
+    const std::size_t limit = std::min(window.size(), room);
+    std::size_t i = 0;
+    for (; i < limit; ++i) {
+      const uint8_t kind = kByteClass[static_cast<unsigned char>(window[i])];
+      if (kind == kPart) continue;
+      if (kind != kStar) break;
+      if (value.star < 0) value.star = value.length + static_cast<int>(i);
+    }
+    if (i != 0) std::memcpy(value.text + value.length, window.data(), i);
+    value.length += static_cast<int>(i);
+    reader.take(i);
+    if (value.length > kLongestValue) return;
+    if (i < window.size() && kByteClass[static_cast<unsigned char>(window[i])] == kEnds) return;
+    // The window is used up, or a CR, 0x1A or NUL stands next.
     const int c = reader.peek();
-    if (is_separator(c) || length > kLongestValue) return length;
-    buffer[length++] = static_cast<char>(c);
+    if (is_separator(c)) return;
+    if (c == '*' && value.star < 0) value.star = value.length;
+    value.text[value.length++] = static_cast<char>(c);
     reader.advance();
   }
 }
@@ -47,11 +87,24 @@ bool parse_repeat_count(std::string_view text, int64_t& count) {
   return count > 0;
 }
 
+// The general case of to_double: the library's conversion, which rounds
+// correctly. Kept out of line, since the common case never needs it.
+[[gnu::noinline]] double to_double_by_library(uint64_t digits, int64_t power) {
+  // "<digits>e<power>": at most 18 digits, the letter and a short exponent.
+  std::array<char, 48> text;
+  const auto digits_end = std::to_chars(text.data(), text.data() + 20, digits).ptr;
+  text[static_cast<std::size_t>(digits_end - text.data())] = 'e';
+  const auto end = std::to_chars(digits_end + 1, text.data() + text.size(), power).ptr;
+  double value = 0.0;
+  std::from_chars(text.data(), end, value, std::chars_format::scientific);
+  return value;
+}
+
 // digits x 10^power, rounded correctly to a double; digits < 10^18 and the
 // value lies well inside the range of normal doubles.
-double to_double(uint64_t digits, int64_t power) {
-  // Both operands are exact, so the one rounding of the product or quotient
-  // is the correct one.
+inline double to_double(uint64_t digits, int64_t power) {
+  // When both operands are exact, the one rounding of the product or
+  // quotient is the correct one.
   static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -60,13 +113,58 @@ double to_double(uint64_t digits, int64_t power) {
     const double d = static_cast<double>(digits);
     return power >= 0 ? d * kExactPowers[power] : d / kExactPowers[-power];
   }
-  char text[48];
-  char* end = std::to_chars(text, text + sizeof text, digits).ptr;
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, power).ptr;
-  double value = 0.0;
-  std::from_chars(text, end, value, std::chars_format::scientific);
-  return value;
+  return to_double_by_library(digits, power);
+}
+
+// Takes the digits at p (up to `end`) into `digits`; returns where they end.
+inline const char* take_digits(const char* p, const char* end, uint64_t& digits) {
+  uint64_t v = digits;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    v = v * 10 + d;
+  }
+  digits = v;
+  return p;
+}
+
+// Most values are plain decimals: a sign, up to 18 digits and a point,
+// then a separator, all within the reader's window. Such a value is taken
+// and converted here in one pass; anything else (an exponent, a star, a
+// long value, a value at the end of the window) is left untouched for the
+// general path. The conversion is the same.
+bool take_plain_number(TextReader& reader, float& number) {
+  // A sign, 18 digits, a point and the separator: no plain number needs
+  // more of the window, so a long run of digits is not scanned twice.
+  constexpr std::size_t kLongestPlain = 21;
+  const std::string_view window = reader.window();
+  const char* const start = window.data();
+  const char* const end = start + std::min(window.size(), kLongestPlain);
+  const char* p = start;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const first = p;
+  uint64_t digits = 0;
+  p = take_digits(p, end, digits);
+  std::ptrdiff_t count = p - first;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = take_digits(p, end, digits);
+    decimals = p - fraction;
+    count += decimals;
+  }
+  if (count == 0 || count > kSignificantDigits || p == end ||
+      kByteClass[static_cast<unsigned char>(*p)] != kEnds) {
+    return false;
+  }
+  const float single = static_cast<float>(to_double(digits, -decimals));
+  number = negative ? -single : single;
+  reader.take(static_cast<std::size_t>(p - start));
+  return true;
 }
 
 ReadResult failed(int condition, int32_t taken) {
@@ -85,14 +183,30 @@ NumberResult parse_number(std::string_view text) {
   }
 
   // The significand: value = digits x 10^power once the exponent is added.
+  // Up to 18 digits in all, every digit is kept; with more, the careful
+  // scan below keeps the first 18 significant ones.
+  const char* const first = p;
   uint64_t digits = 0;
-  int kept = 0;
   int64_t power = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (is_digit(c)) {
-      const int d = c - '0';
+  p = take_digits(p, end, digits);
+  std::ptrdiff_t count = p - first;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = take_digits(p, end, digits);
+    power = -(p - fraction);
+    count += p - fraction;
+  }
+  if (count > kSignificantDigits) {
+    digits = 0;
+    power = 0;
+    int kept = 0;
+    bool point = false;
+    for (const char* q = first; q != p; ++q) {
+      if (*q == '.') {
+        point = true;
+        continue;
+      }
+      const int d = *q - '0';
       if (kept == 0 && d == 0) {
         if (point) --power;  // a leading zero only counts for its place
       } else if (kept < kSignificantDigits) {
@@ -100,12 +214,8 @@ NumberResult parse_number(std::string_view text) {
         ++kept;
         if (point) --power;
       } else if (!point) {
-        ++power;  // past the eighteenth digit only the place counts: truncated
+        ++power;  // past the eighteenth digit only the place counts: cut, not rounded
       }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
     }
   }
 
@@ -132,11 +242,9 @@ NumberResult parse_number(std::string_view text) {
 
   const float zero = negative ? -0.0f : 0.0f;
   if (digits == 0) return {zero, 0};
-  // 10^(magnitude - 1) <= value < 10^magnitude.
-  const int64_t magnitude = power + kept;
-  if (magnitude > 39) return {0.0f, kRealOverflow};
-  // Far below half the smallest denormal float.
-  if (magnitude < -50) return {zero, 0};
+  // Here 10^power <= value < 10^(power + 18).
+  if (power >= 39) return {0.0f, kRealOverflow};
+  if (power + kSignificantDigits < -50) return {zero, 0};  // far below half the smallest denormal
   const double value = to_double(digits, power);
   if (value > kLargestFloat) return {0.0f, kRealOverflow};
   const float single = static_cast<float>(value);
@@ -156,7 +264,6 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
   // A comma right after a value is that value's separator; any other comma
   // stands for a null value.
   bool after_value = false;
-  char buffer[kLongestValue + 1];
 
   while (taken < n) {
     int c = reader.peek();
@@ -186,16 +293,25 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
         break;
     }
 
-    int length = collect_value(reader, buffer, 0);
-    if (length > kLongestValue) return failed(kInvalidReal, taken);
-    std::string_view value(buffer, static_cast<std::size_t>(length));
+    float number = 0.0f;
+    if (take_plain_number(reader, number)) {
+      if (static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
+      ++taken;
+      after_value = true;
+      continue;
+    }
+
+    Value token;
+    collect_value(reader, token);
+    if (token.length > kLongestValue) return failed(kInvalidReal, taken);
+    std::string_view value(token.text, static_cast<std::size_t>(token.length));
     int64_t copies = 1;
-    if (const auto star = value.find('*'); star != std::string_view::npos) {
-      if (!parse_repeat_count(value.substr(0, star), copies)) {
+    if (token.star >= 0) {
+      const std::size_t prefix = static_cast<std::size_t>(token.star) + 1;
+      if (!parse_repeat_count(value.substr(0, prefix - 1), copies)) {
         return failed(kRepeatNotPositive, taken);
       }
-      const int prefix = static_cast<int>(star) + 1;
-      value.remove_prefix(static_cast<std::size_t>(prefix));
+      value.remove_prefix(prefix);
       c = reader.peek();
       if (value.empty() && copies == 1 && (c == ' ' || c == '\t')) {
         // "1* 5" is 5: the repeated value may follow after blanks, but only
@@ -205,16 +321,18 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
           c = reader.peek();
         }
         if (!is_separator(c)) {
-          length = collect_value(reader, buffer, length);
-          if (length > kLongestValue) return failed(kInvalidReal, taken);
-          value = std::string_view(buffer + prefix, static_cast<std::size_t>(length - prefix));
+          token.star = -1;  // a star from here on is a second one
+          collect_value(reader, token);
+          if (token.length > kLongestValue) return failed(kInvalidReal, taken);
+          value = std::string_view(token.text + prefix, static_cast<std::size_t>(token.length) - prefix);
+          if (token.star >= 0) return failed(kMultipleRepeat, taken);
         }
+      } else if (value.find('*') != std::string_view::npos) {
+        return failed(kMultipleRepeat, taken);
       }
-      if (value.find('*') != std::string_view::npos) return failed(kMultipleRepeat, taken);
     }
 
     const bool null = value.empty();
-    float number = 0.0f;
     if (!null) {
       if (value[0] == '\'' || value[0] == '(') return failed(kInvalidNumber, taken);
       const NumberResult parsed = parse_number(value);
@@ -223,9 +341,11 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
     }
     // Copies the read no longer needs are dropped.
     const int32_t use = static_cast<int32_t>(std::min<int64_t>(copies, n - taken));
-    for (int32_t i = 0; i < use; ++i, ++taken) {
-      if (!null && static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
+    if (!null) {
+      const std::size_t stored = std::min(static_cast<std::size_t>(taken + use), room);
+      for (std::size_t i = static_cast<std::size_t>(taken); i < stored; ++i) target[i] = number;
     }
+    taken += use;
     after_value = true;
   }
 

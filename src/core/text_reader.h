@@ -35,7 +35,7 @@ class TextReader {
   int peek() {
     if (pending_count_ == 0 && next_ != end_) {
       const unsigned char c = static_cast<unsigned char>(*next_);
-      if (c != '\r' && c != 0x1A && c != 0) return c;
+      if (!needs_care(c)) return c;
     }
     return peek_slow();
   }
@@ -60,6 +60,22 @@ class TextReader {
 
   // The errno value of the refused read after kFailed; 0 before.
   int error_number() const { return error_number_; }
+
+  // A way through the text without a call per character: the bytes that
+  // are at hand, as they stand in the source. Only bytes for which
+  // needs_care() is false may be taken from it, with take(); everything
+  // else goes through peek(). May be empty though the text goes on.
+  std::string_view window() const {
+    if (pending_count_ != 0) return {};
+    return std::string_view(next_, static_cast<std::size_t>(end_ - next_));
+  }
+  // Takes the first `count` bytes of window().
+  void take(std::size_t count) { next_ += count; }
+
+  // CR, 0x1A and NUL: the bytes whose meaning depends on what follows them.
+  static constexpr bool needs_care(unsigned char c) {
+    return c <= 0x1A && ((uint32_t{1} << c) & ((1u << '\r') | (1u << 0x1A) | 1u)) != 0;
+  }
 
  private:
   int peek_slow();
