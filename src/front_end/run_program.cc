@@ -16,18 +16,17 @@ constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
 
 // The one place a run ends: every destination is closed exactly once, and
-// a fatal failure (of the run, or of the closing itself) is reported.
-int finish(Destinations& destinations, std::ostream& err, const Status& status) {
-  Status closed = close_all_destinations(destinations);
-  if (status.fatal()) {
-    report_io_failure(err, status.failure());
+// a fatal failure, of the run or of the closing itself, is reported. Other
+// ends give `exit_status`.
+int finish(Destinations& destinations, std::ostream& err, const Status& status,
+           int exit_status) {
+  const Status closed = close_all_destinations(destinations);
+  const Status& failed = status.fatal() ? status : closed;
+  if (failed.fatal()) {
+    report_io_failure(err, failed.failure());
     return kStatusFailure;
   }
-  if (closed.fatal()) {
-    report_io_failure(err, closed.failure());
-    return kStatusFailure;
-  }
-  return kStatusNormal;
+  return exit_status;
 }
 
 }  // namespace
@@ -42,7 +41,7 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
   std::size_t first_option = 1;
   if (captured) {
     if (Status s = capture_standard_input(in, folder, request); !s.ok()) {
-      return finish(destinations, err, s);
+      return finish(destinations, err, s, kStatusFailure);
     }
   } else {
     request.data_file = name_field(words[1]);
@@ -52,9 +51,7 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
   if (words.size() > first_option) {
     if (auto message = parse_command_line(words, first_option, request)) {
       fatal_option_error(out, *message);
-      Status closed = close_all_destinations(destinations);
-      (void)closed;  // the option error decides the status
-      return kStatusFailure;
+      return finish(destinations, err, Status::Ok(), kStatusFailure);
     }
   }
 
@@ -63,14 +60,13 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
                               request.y_columns, request.curve_column, request.to_screen,
                               request.swap_axes, request.table_mode, request.output_file,
                               context);
-  if (!status.ok()) return finish(destinations, err, status);
-
-  // Everything is written out before the copy of standard input goes, so a
-  // run whose output could not be written leaves the copy like any early end.
-  Status closed = close_all_destinations(destinations);
-  if (closed.fatal()) return finish(destinations, err, closed);
-  if (captured) remove_captured_input(folder);
-  return kStatusNormal;
+  if (status.ok()) {
+    // Everything is written out before the copy of standard input goes, so a
+    // run whose output cannot be written leaves the copy like any early end.
+    status = close_all_destinations(destinations);
+    if (status.ok() && captured) remove_captured_input(folder);
+  }
+  return finish(destinations, err, status, kStatusNormal);
 }
 
 }  // namespace lpplot
