@@ -12,28 +12,21 @@
 
 #include "core/working_storage.h"
 #include "record_io/io_failure.h"
+#include "scratch_folder.h"
 
 namespace lpplot {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ColumnExtractionTest : public ::testing::Test {
+class ColumnExtractionTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("lpplot_extract_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // Extracts from `text` into fresh working storage, as the driver would
   // after a count of `rows` rows and `columns` values per row.
   Status extract(std::string_view text, int32_t rows, int32_t columns, int32_t x_column,
                  std::vector<int32_t> y, int32_t curve_column = 0) {
-    std::ofstream(folder_ / "data.dat", std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    write_file(folder_ / "data.dat", text);
     w_ = std::make_unique<WorkingStorage>();
     w_->RowCount = rows;
     w_->ColumnCount = columns;
@@ -56,7 +49,6 @@ class ColumnExtractionTest : public ::testing::Test {
     return std::vector<float>(w_->CurveKeys.begin(), w_->CurveKeys.begin() + n);
   }
 
-  fs::path folder_;
   std::unique_ptr<WorkingStorage> w_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record_io/io_failure.h"
+#include "scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -28,19 +29,10 @@ std::string counting_line(int n) {
   return line;
 }
 
-class DataFileReaderTest : public ::testing::Test {
+class DataFileReaderTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("lpplot_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   FileRef write(std::string_view bytes) {
-    std::ofstream(folder_ / "data.dat", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    write_file(folder_ / "data.dat", bytes);
     return locate_file("data.dat", folder_);
   }
 
@@ -53,7 +45,6 @@ class DataFileReaderTest : public ::testing::Test {
     return read_data_file(file, kCapacity, RowBuffer, RowCount, ColumnCount, destinations_.console);
   }
 
-  fs::path folder_;
   std::ostringstream out_;
   std::ostringstream err_;
   Destinations destinations_{out_, err_};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "front_end/run_program.h"
+#include "scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -134,11 +135,6 @@ Case read_case(const fs::path& path) {
   }
   close_section();
   return c;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Shows control characters so that a difference in line ends is visible.

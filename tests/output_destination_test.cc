@@ -10,29 +10,19 @@
 #include <vector>
 
 #include "record_io/free_format.h"
+#include "scratch_folder.h"
 
 namespace lpplot {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class OutputDestinationTest : public ::testing::Test {
+class OutputDestinationTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("lpplot_dest_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(folder_ / "out.txt", fs::perms::owner_all, ignored);
-    fs::remove_all(folder_);
+    ScratchFolderTest::TearDown();
   }
 
   // Opens `name` as the output file; the records then go to `chosen`.
@@ -41,7 +31,6 @@ class OutputDestinationTest : public ::testing::Test {
     return open_output_file(destinations_, name, in_, folder_, chosen_);
   }
 
-  fs::path folder_;
   std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;

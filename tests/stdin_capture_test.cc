@@ -7,28 +7,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "scratch_folder.h"
+
 namespace lpplot {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class StdinCaptureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("lpplot_capture_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+using StdinCaptureTest = ScratchFolderTest;
 
 TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
   struct Case {
