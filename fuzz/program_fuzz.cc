@@ -1,22 +1,49 @@
-// Fuzzes the whole program in process: the first line of the input gives the
-// option words, the rest the data (as a file, or on standard input when the
-// first byte of the line is '<'). Checks what must hold for every run: the
-// status is 0 or 1, every fatal end reports on standard error, and a normal
-// plot run writes a whole page.
-#include <algorithm>
+// The whole program in process, run on words and data taken from the input.
+//
+// Input: the first line holds the option words, split at blanks ('' stands
+// for an empty word); the rest is the data file "data.dat", named as word 1.
+// When the line starts with '<', no data file is named and the rest is
+// standard input instead. A run with a data file reads standard input only
+// for the output-file name prompt, and finds two blank lines there, then the
+// name "prompted.txt".
+//
+// Each input runs twice, each time in a freshly emptied scratch folder, and
+// what must always hold is checked:
+//  - the status is 0 or 1; a status of 1 comes with exactly one well-formed
+//    fatal report on standard error, or with an option error line alone;
+//    a status of 0 with nothing on standard error (unless "-o ERR" sent the
+//    output there);
+//  - a normal plot is a whole page: 21 records on the console, 54 in a file
+//    (or on the device it was sent to), with the page's record lengths; a
+//    normal table consists of records of one to four value fields;
+//  - the data file is never changed, the copy of standard input is removed
+//    after a normal captured run and kept after every early end, and no file
+//    other than those the run may make appears in the scratch folder or in
+//    the current folder;
+//  - the second run gives the same status, streams and files as the first,
+//    so a run leaves no state behind.
+// Words that would reach outside the scratch folder (a '/' in them, "." and
+// "..", the printer and serial devices) are replaced by "out.txt".
+#include <unistd.h>
+
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
 #include "front_end/command_line.h"
+#include "front_end/plot_request.h"
 #include "front_end/run_program.h"
 #include "record_io/file_ref.h"
 
@@ -24,35 +51,177 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kDataName = "data.dat";
+constexpr std::string_view kCopyName = "plot_tmp.zz1";
+constexpr std::string_view kPromptedName = "prompted.txt";
+constexpr std::string_view kPromptInput = "\n  \nprompted.txt\n";
+constexpr std::size_t kMostWords = 16;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "program_fuzz: %s\n", what);
+  std::abort();
+}
+
 const fs::path& scratch_folder() {
   static const fs::path folder = [] {
-    fs::path p = fs::temp_directory_path() / ("lpplot_fuzz_" + std::to_string(::getpid()));
+    fs::path p = fs::temp_directory_path() / ("lpplot_program_fuzz_" + std::to_string(::getpid()));
     fs::create_directories(p);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(scratch_folder(), ignored);
+    });
     return p;
   }();
   return folder;
 }
 
-// Words that would reach outside the scratch folder (paths, the printer and
-// serial devices) are replaced by a plain file name.
+std::string upper_stem(std::string_view name) {
+  const auto dot = name.rfind('.');
+  std::string stem(dot == std::string_view::npos ? name : name.substr(0, dot));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return stem;
+}
+
+// The device a name of the output file stands for, by the program's rule:
+// the part before the last '.', without regard to case, of 3 or 4 letters.
+enum class Device { kNone, kConsole, kError, kNull, kOutside };
+
+Device device_named(std::string_view name) {
+  const std::string stem = upper_stem(name);
+  if (stem == "CON" || stem == "USER") return Device::kConsole;
+  if (stem == "ERR") return Device::kError;
+  if (stem == "NUL") return Device::kNull;
+  if (stem == "PRN" || stem == "LPT1" || stem == "AUX" || stem == "COM1" || stem == "LINE") {
+    return Device::kOutside;
+  }
+  return Device::kNone;
+}
+
 std::string confined(std::string word) {
-  std::string upper;
-  for (char c : word.substr(0, word.rfind('.'))) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool device = upper == "PRN" || upper == "LPT1" || upper == "AUX" || upper == "COM1" ||
-                      upper == "LINE";
-  if (device || word.find('/') != std::string::npos || word == "." || word == "..") return "out.txt";
+  if (device_named(word) == Device::kOutside || word.find('/') != std::string::npos ||
+      word == "." || word == "..") {
+    return "out.txt";
+  }
   return word;
 }
 
-std::size_t count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) ++n;
-  return n;
+bool present(const fs::path& path) {
+  std::error_code ignored;  // a name too long to look up is not there
+  return fs::exists(fs::symlink_status(path, ignored));
 }
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of `text`, each ended by CR LF; nullopt when anything follows
+// the last CR LF.
+std::optional<std::vector<std::string_view>> crlf_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find("\r\n");
+    if (end == std::string_view::npos) return std::nullopt;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+constexpr std::string_view kAlert = "ALERT: More data elements than allowed!";
+
+// The records of a page or a table as a destination shows them: on the
+// console without their first character, in a file whole. ALERT records
+// before them (the console only) are taken off.
+std::vector<std::string_view> records(std::string_view bytes, bool console) {
+  const auto lines = crlf_lines(bytes);
+  if (!lines) fail("output does not end with CR LF");
+  std::vector<std::string_view> result;
+  std::size_t i = 0;
+  while (console && i < lines->size() && (*lines)[i] == kAlert) ++i;
+  for (; i < lines->size(); ++i) result.push_back((*lines)[i]);
+  return result;
+}
+
+// A whole page: the frame, R row lines, the frame and the tick line, every
+// record of its page's length, the grid framed by '+' at both sides.
+void check_page(std::string_view bytes, bool console, bool file_page) {
+  const std::vector<std::string_view> page = records(bytes, console);
+  const std::size_t rows = file_page ? 51 : 18;
+  const std::size_t frame = file_page ? 121 : 77;
+  const std::size_t row = file_page ? 132 : 78;
+  const std::size_t ticks = file_page ? 122 : 79;
+  const std::size_t shown = console ? 1 : 0;  // the console drops the first character
+  if (page.size() != rows + 3) fail("a page of the wrong number of records");
+  if (page.front().size() != frame - shown || page[rows + 1].size() != frame - shown ||
+      page.back().size() != ticks - shown) {
+    fail("a frame or tick line of the wrong length");
+  }
+  const std::size_t columns = file_page ? 109 : 65;
+  for (std::size_t r = 1; r <= rows; ++r) {
+    const std::string_view line = page[r];
+    if (line.size() != row - shown) fail("a row line of the wrong length");
+    if (line[12 - 1 - shown] != '+' || line[13 + columns - 1 - shown] != '+') {
+      fail("a row line without its frame");
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      const char cell = line[13 + c - 1 - shown];
+      if (cell != ' ' && cell != '*' && (cell < 'A' || cell > 'J')) fail("a cell outside the symbols");
+    }
+  }
+}
+
+// Table records: one to four fields of 15, each but the first after a blank.
+void check_table(std::string_view bytes, bool console) {
+  for (const std::string_view record : records(bytes, console)) {
+    const std::size_t length = record.size() + (console ? 1 : 0);
+    if (length != 16 && length != 32 && length != 48 && length != 64) {
+      fail("a table record of the wrong length");
+    }
+  }
+}
+
+bool well_formed_report(const std::string& err) {
+  static const std::regex report(
+      "\r\nrun-time error F6[0-9]{3}: (OPEN|READ|WRITE|CLOSE)\\([^\r\n]*\\)\r\n(- [^\r\n]+)?\r\n");
+  return std::regex_match(err, report);
+}
+
+bool option_error_line(const std::string& out) {
+  static const std::regex line(
+      "ERROR ! (in x-option \\.\\.\\.\n|Need output file name\n|in c-option \\.\\.\\.\n|"
+      "in y-options|Y values must be > 0|number of curves must be < 10|in s-option \\.\\.\\.\n|"
+      "in t-option \\.\\.\\.\n|ILLEGAL OPTION)\n");
+  return std::regex_match(out, line);
+}
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+  std::map<std::string, std::string> files;  // the scratch folder afterwards
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const std::string& body) {
+  const fs::path& folder = scratch_folder();
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  if (!from_stdin) {
+    std::ofstream(folder / kDataName, std::ios::binary)
+        .write(body.data(), static_cast<std::streamsize>(body.size()));
+  }
+  std::istringstream in(from_stdin ? body : std::string(kPromptInput));
+  std::ostringstream out;
+  std::ostringstream err;
+  Outcome outcome;
+  outcome.status = lpplot::run_program(words, in, out, err, folder);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) fail("the run left something that is not a file");
+    outcome.files[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -61,44 +230,94 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto line_end = input.find('\n');
   std::string_view line = input.substr(0, line_end);
-  const std::string body(line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1));
+  const std::string body(line_end == std::string_view::npos ? std::string_view()
+                                                             : input.substr(line_end + 1));
   const bool from_stdin = !line.empty() && line[0] == '<';
   if (from_stdin) line.remove_prefix(1);
 
   std::vector<std::string> words{"lpplot"};
-  if (!from_stdin) words.push_back("data.dat");
+  if (!from_stdin) words.emplace_back(kDataName);
   std::istringstream split{std::string(line)};
-  for (std::string w; split >> w && words.size() < 16;) words.push_back(confined(w == "''" ? "" : w));
+  for (std::string w; words.size() < kMostWords && split >> w;) {
+    words.push_back(confined(w == "''" ? "" : w));
+  }
+  const bool captured = words.size() < 2 || words[1].starts_with('-');
 
-  const fs::path& folder = scratch_folder();
-  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
-  if (!from_stdin) std::ofstream(folder / "data.dat", std::ios::binary) << body;
+  // The names a run may create: the copy of standard input and the output
+  // file. None of them may appear in the current folder.
+  std::vector<fs::path> outside;
+  for (std::string_view name : {kCopyName, kPromptedName}) outside.emplace_back(name);
+  for (const std::string& w : words) {
+    if (!w.empty()) outside.emplace_back(w);
+  }
+  std::vector<bool> existed;
+  for (const fs::path& p : outside) existed.push_back(present(p));
 
-  std::istringstream in(from_stdin ? body : std::string());
-  std::ostringstream out, err;
-  const int status = lpplot::run_program(words, in, out, err, folder);
-  if (status != 0 && status != 1) std::abort();
-  const std::string o = out.str();
-  const std::string e = err.str();
-  // A fatal end always reports, an option error prints its line, a normal end reports nothing.
-  if (status == 1 && e.find("run-time error F") == std::string::npos && o.find("ERROR ! ") == std::string::npos) std::abort();
-  if (status == 0 && !e.empty()) std::abort();
-
-  // What a normal plot run must have written: a whole page.
-  lpplot::PlotRequest request;
-  const std::size_t first = from_stdin ? 1 : 2;
-  if (status == 0 && lpplot::parse_command_line(words, first, request) == std::nullopt &&
-      request.table_mode == 0 && o.find("Stop - Program terminated.") == std::string::npos) {
-    const std::size_t alerts = count(o, "ALERT: More data elements than allowed!");
-    if (request.to_screen != 0) {
-      if (count(o, "\r\n") != 21 + alerts) std::abort();
-    } else {
-      const std::string name(lpplot::trim_blanks(request.output_file));
-      if (!name.empty() && fs::is_regular_file(folder / name) && name != "data.dat" &&
-          count(read_file(folder / name), "\r\n") != 54) {
-        std::abort();
-      }
+  const Outcome first = run_once(words, from_stdin, body);
+  const Outcome second = run_once(words, from_stdin, body);
+  if (!(first == second)) fail("a second run of the same input differs");
+  for (std::size_t i = 0; i < outside.size(); ++i) {
+    if (!existed[i] && present(outside[i])) {
+      fail("a file was made outside the scratch folder");
     }
+  }
+
+  const Outcome& o = first;
+  if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
+  const bool option_error = o.status == 1 && o.err.empty();
+  if (option_error && !option_error_line(o.out)) fail("status 1 without a report or an option error");
+  if (o.status == 1 && !o.err.empty() && !well_formed_report(o.err)) fail("a malformed fatal report");
+
+  // Whatever happened, the data file is as it was.
+  if (!from_stdin && !captured) {
+    const auto data_file = o.files.find(std::string(kDataName));
+    if (data_file == o.files.end() || data_file->second != body) fail("the data file was changed");
+  }
+
+  // The request as the program saw it, to know what a normal run writes.
+  lpplot::PlotRequest request;
+  const bool parsed = lpplot::parse_command_line(words, captured ? 1 : 2, request) == std::nullopt;
+  if (option_error && parsed) fail("an option error for words that parse");
+  const bool stopped = o.out.find("Stop - Program terminated.") != std::string::npos;
+  if (stopped && o.status != 0) fail("the stop line with status 1");
+  const bool normal = o.status == 0 && !stopped;
+
+  if (from_stdin && captured) {
+    const bool copy_left = o.files.count(std::string(kCopyName)) != 0;
+    if (normal && copy_left) fail("a normal captured run left its copy");
+    if (!normal && !copy_left) fail("an early end removed the copy of standard input");
+  }
+
+  std::string name(lpplot::trim_blanks(request.output_file));
+  if (name.empty() && !from_stdin) name = kPromptedName;
+  const Device device = request.to_screen != 0 ? Device::kConsole : device_named(name);
+  if (o.status == 0 && !o.err.empty() && device != Device::kError) {
+    fail("standard error written on a normal run");
+  }
+  if (!normal || !parsed) return 0;
+
+  const bool file_page = request.to_screen == 0;
+  std::string_view bytes;
+  bool console = true;
+  switch (device) {
+    case Device::kConsole: bytes = o.out; break;
+    case Device::kError: bytes = o.err; break;
+    case Device::kNull: return 0;
+    case Device::kOutside: fail("a device outside the scratch folder was named");
+    case Device::kNone: {
+      const auto file = o.files.find(name);
+      // A missing output file is made when it is opened, so it is there
+      // even when nothing was written into it.
+      if (file == o.files.end()) fail("a normal run to a file without the file");
+      bytes = file->second;
+      console = false;
+      break;
+    }
+  }
+  if (request.table_mode == 1) {
+    check_table(bytes, console);
+  } else {
+    check_page(bytes, console, file_page);
   }
   return 0;
 }

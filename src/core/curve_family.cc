@@ -109,7 +109,8 @@ void reshape_curves(int32_t /*point_capacity*/, int32_t curve_capacity, int32_t&
     // the first Y value of row i is read here before any later row can
     // overwrite its slot: the rearrangement needs no second matrix.
     XValues[point - 1] = WorkValues[i];
-    DataMatrix[(point - 1) * curve_capacity + (curve - 1)] = DataMatrix[i * curve_capacity];
+    DataMatrix[(point - 1) * curve_capacity + (curve - 1)] =
+        DataMatrix[static_cast<std::size_t>(i) * curve_capacity];
   }
   y_count = CurveCount;
   RowCount = RowCount / CurveCount;

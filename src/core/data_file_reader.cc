@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "core/free_format_reader.h"
 #include "record_io/io_failure.h"
@@ -41,12 +45,12 @@ Status count_rows(const FileRef& data_file, int32_t& RowCount) {
 
 // The first line after the header, cut to 800 characters; `length` is the
 // number of characters kept. Reaching the end of the file here is fatal:
-// every run needs a first line.
-Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLength>& line,
+// every run needs a first line. `line` has room for a line end after them.
+Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLength + 1>& line,
                        std::size_t& length) {
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
-  const int64_t got = file.reader().read_line(line.data(), line.size());
+  const int64_t got = file.reader().read_line(line.data(), kFirstLineLength);
   if (got == TextReader::kEnd) return Status::Fatal(io_failure(kEndOfFile, kOpRead, data_file.name));
   if (got < 0) return refused_read(data_file);
   length = static_cast<std::size_t>(got);
@@ -57,11 +61,59 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
 
 DataFile::~DataFile() {
   reader_.reset();
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && !borrowed_) std::fclose(file_);
+}
+
+Status hold_unrepeatable_data_file(FileRef& data_file) {
+  if (data_file.name.find('\0') != std::string::npos) return Status::Ok();  // opens no file
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(data_file.path, error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+      std::filesystem::is_directory(status)) {
+    return Status::Ok();
+  }
+  std::FILE* source = std::fopen(data_file.path.c_str(), "rb");
+  if (source == nullptr) return Status::Fatal(open_failure(data_file.name, errno));
+  std::shared_ptr<std::FILE> copy(std::tmpfile(), [](std::FILE* f) {
+    if (f != nullptr) std::fclose(f);
+  });
+  if (copy == nullptr) {
+    const int refusal = errno;
+    std::fclose(source);
+    return Status::Fatal(IoFailure{kOpenRefused, kOpOpen, data_file.name, std::strerror(refusal)});
+  }
+  // The copy lives on disk, not in memory, so a long pipe costs no memory.
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source);
+    if (got != 0 && std::fwrite(buffer.data(), 1, got, copy.get()) != got) {
+      const int refusal = errno;
+      std::fclose(source);
+      return Status::Fatal(write_failure(data_file.name, refusal));
+    }
+    if (got < buffer.size()) break;
+  }
+  const bool refused = std::ferror(source) != 0;
+  std::fclose(source);
+  if (refused) return refused_read(data_file);
+  if (std::fflush(copy.get()) != 0) return Status::Fatal(write_failure(data_file.name, errno));
+  data_file.copy = std::move(copy);
+  return Status::Ok();
 }
 
 Status open_data_file(const FileRef& data_file, DataFile& file) {
-  file.file_ = std::fopen(data_file.path.c_str(), "rb");
+  if (data_file.copy != nullptr) {
+    // Every pass reads the copy from its start; it is closed with the FileRef.
+    file.file_ = data_file.copy.get();
+    file.borrowed_ = true;
+    std::rewind(file.file_);
+  } else if (data_file.name.find('\0') != std::string::npos) {
+    // A name with a NUL byte names no file; opening it would open the name
+    // cut at the NUL.
+    return Status::Fatal(open_failure(data_file.name, EINVAL));
+  } else {
+    file.file_ = std::fopen(data_file.path.c_str(), "rb");
+  }
   if (file.file_ == nullptr) return Status::Fatal(open_failure(data_file.name, errno));
   TextReader& reader = file.reader_.emplace(file.file_);
   // Only a line's first character is looked at: the reader is left in
@@ -84,9 +136,12 @@ Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<floa
                       int32_t& RowCount, int32_t& ColumnCount, OutputDestination& console) {
   if (Status s = count_rows(data_file, RowCount); !s.ok()) return s;
 
-  std::array<char, kFirstLineLength> line;
+  std::array<char, kFirstLineLength + 1> line;
   std::size_t length = 0;
   if (Status s = read_first_line(data_file, line, length); !s.ok()) return s;
+  // The line is probed with its line end: a 0x1A or NUL byte that ends the
+  // line's text ended no file, so it must not read as the end of one.
+  line[length++] = '\n';
 
   // The width of the first line: the values one read can take from it
   // before it fails, null values and repeats counted as what they stand

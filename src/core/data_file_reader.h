@@ -31,15 +31,25 @@ class DataFile {
  private:
   friend Status open_data_file(const FileRef& data_file, DataFile& file);
   std::FILE* file_ = nullptr;
+  bool borrowed_ = false;  // the FileRef's copy, which stays open
   std::optional<TextReader> reader_;
 };
 
-// Opens the existing file `data_file` for reading into `file` (which must
-// not be open yet) and passes over its comment header: the lines at the top
-// whose first character is '"', '!', '#' or '*'. The reader then stands at
-// the start of the first line after them, or at the end of the text. Fails
-// with the report of the open (F6416 when no such file exists) or of a
-// refused read (F6500).
+// When `data_file` names something that is neither a regular file nor a
+// folder (a pipe such as the shell's <(...), a character device), which
+// could not be read a second time, reads it once, whole, into an anonymous
+// temporary file and sets data_file.copy to it; otherwise does nothing (a
+// missing file or a folder is reported by the first opening). Fails with the
+// report of the open, of a refused read (F6500), or F6600 WRITE when the
+// copy cannot be written.
+Status hold_unrepeatable_data_file(FileRef& data_file);
+
+// Opens the existing file `data_file` (or its copy) for reading into `file`
+// (which must not be open yet) and passes over its comment header: the lines
+// at the top whose first character is '"', '!', '#' or '*'. The reader then
+// stands at the start of the first line after them, or at the end of the
+// text. Fails with the report of the open (F6416 when no such file exists)
+// or of a refused read (F6500).
 Status open_data_file(const FileRef& data_file, DataFile& file);
 
 // Sets `RowCount` to the number of non-blank lines after the comment header

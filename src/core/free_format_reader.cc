@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -128,43 +129,148 @@ inline const char* take_digits(const char* p, const char* end, uint64_t& digits)
   return p;
 }
 
-// Most values are plain decimals: a sign, up to 18 digits and a point,
-// then a separator, all within the reader's window. Such a value is taken
-// and converted here in one pass; anything else (an exponent, a star, a
-// long value, a value at the end of the window) is left untouched for the
-// general path. The conversion is the same.
-bool take_plain_number(TextReader& reader, float& number) {
-  // A sign, 18 digits, a point and the separator: no plain number needs
-  // more of the window, so a long run of digits is not scanned twice.
-  constexpr std::size_t kLongestPlain = 21;
-  const std::string_view window = reader.window();
-  const char* const start = window.data();
-  const char* const end = start + std::min(window.size(), kLongestPlain);
-  const char* p = start;
+// Eight characters read as one little-endian word: byte i is character i.
+inline uint64_t load_eight(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+// The value of eight digit bytes from which '0' has been taken, the first
+// one the most significant: three multiplications instead of eight steps.
+inline uint64_t eight_digits(uint64_t bytes) {
+  bytes = bytes * 10 + (bytes >> 8);  // pairs of digits in every other byte
+  constexpr uint64_t kLowPairs = 0x000000FF000000FF;
+  return (((bytes & kLowPairs) * (100 + (uint64_t{1000000} << 32))) +
+          (((bytes >> 16) & kLowPairs) * (1 + (uint64_t{10000} << 32)))) >>
+         32;
+}
+
+constexpr std::array<uint64_t, 9> kTens = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+
+// take_digits for the window's fast path, eight characters at a time while
+// `end` leaves room for that. The same digits and the same end, however
+// many digits there are; past 19 digits `digits` wraps, as it does there.
+inline const char* take_digits_fast(const char* p, const char* end, uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      const uint64_t word = load_eight(p);
+      const uint64_t values = word - '0' * kEachByte;
+      // The top bit of a byte is set where the byte is not a digit. A borrow
+      // or carry between bytes starts only at such a byte and moves only
+      // to the bytes after it, so the first flag is always right.
+      const uint64_t not_digit = (values | (word + 0x46 * kEachByte)) & (0x80 * kEachByte);
+      if (not_digit == 0) {
+        digits = digits * kTens[8] + eight_digits(values);
+        p += 8;
+        continue;
+      }
+      const int count = std::countr_zero(not_digit) >> 3;
+      if (count != 0) {
+        // Moving the digits to the top of the word drops what follows
+        // them and puts zeros, which do not count, in front of them.
+        digits = digits * kTens[static_cast<std::size_t>(count)] +
+                 eight_digits(values << (8 * (8 - count)));
+      }
+      return p + count;
+    }
+  }
+  return take_digits(p, end, digits);
+}
+
+// digits x 10^power with its sign, as a float, or the error number of a
+// value out of range. digits < 10^18.
+inline NumberResult finish_number(bool negative, uint64_t digits, int64_t power) {
+  const float zero = negative ? -0.0f : 0.0f;
+  if (digits == 0) return {zero, 0};
+  // Here 10^power <= value < 10^(power + 18).
+  if (power >= 39) return {0.0f, kRealOverflow};
+  if (power + kSignificantDigits < -50) return {zero, 0};  // far below half the smallest denormal
+  const double value = to_double(digits, power);
+  if (value > kLargestFloat) return {0.0f, kRealOverflow};
+  const float single = static_cast<float>(value);
+  return {negative ? -single : single, 0};
+}
+
+// What a byte is to the scan of a line: a blank (a line end is one), a
+// comma, the first byte of a number, or anything else, which the general
+// path looks at.
+enum ScanClass : uint8_t { kScanOther = 0, kScanBlank, kScanComma, kScanNumber };
+
+constexpr std::array<uint8_t, 256> kScanClass = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\t'] = t['\n'] = kScanBlank;
+  t[','] = kScanComma;
+  for (unsigned c = '0'; c <= '9'; ++c) t[c] = kScanNumber;
+  t['+'] = t['-'] = t['.'] = kScanNumber;
+  return t;
+}();
+
+// The bytes that certainly end a value where they stand: the separators,
+// and a CR, since the rest of its line is never seen.
+constexpr std::array<bool, 256> kEndsValue = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {' ', '\t', ',', '/', '\n', '\r'}) t[c] = true;
+  return t;
+}();
+
+// Most values are numbers of at most 18 digits with or without an
+// exponent, followed by a separator, all within the reader's window. Such a
+// value is taken and converted from [p, end) in one pass, and its end
+// returned; anything else (a star, a quote, a long or invalid value, a value
+// out of range, a value that reaches the end of the window or is followed by
+// a 0x1A or NUL byte) gives nullptr and is left to the general path, which
+// converts the same way.
+inline const char* take_number(const char* p, const char* end, float& number) {
+  // A sign, 18 digits, a point, an exponent of up to 9 digits with its
+  // letter and sign, and the separator: no such value needs more.
+  constexpr std::ptrdiff_t kLongestFast = 32;
+  const char* const limit = end - p > kLongestFast ? p + kLongestFast : end;
   bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
+  if (p != limit && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
   const char* const first = p;
   uint64_t digits = 0;
-  p = take_digits(p, end, digits);
+  p = take_digits_fast(p, limit, digits);
   std::ptrdiff_t count = p - first;
-  std::ptrdiff_t decimals = 0;
-  if (p != end && *p == '.') {
+  int64_t power = 0;
+  if (p != limit && *p == '.') {
     const char* const fraction = ++p;
-    p = take_digits(p, end, digits);
-    decimals = p - fraction;
-    count += decimals;
+    p = take_digits_fast(p, limit, digits);
+    power = -(p - fraction);
+    count += p - fraction;
   }
-  if (count == 0 || count > kSignificantDigits || p == end ||
-      kByteClass[static_cast<unsigned char>(*p)] != kEnds) {
-    return false;
+  if (count == 0 || count > kSignificantDigits || p == limit) return nullptr;
+  if (!kEndsValue[static_cast<unsigned char>(*p)]) {
+    // An exponent: a letter with an optional sign, or a sign alone, then digits.
+    bool exponent_negative = false;
+    const char c = *p;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++p;
+      if (p != limit && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+    } else if (c == '+' || c == '-') {
+      exponent_negative = *p++ == '-';
+    } else {
+      return nullptr;
+    }
+    const char* const exponent_first = p;
+    uint64_t exponent = 0;
+    p = take_digits(p, limit, exponent);
+    if (p == exponent_first || p - exponent_first > 9 || p == limit ||
+        !kEndsValue[static_cast<unsigned char>(*p)]) {
+      return nullptr;
+    }
+    power += exponent_negative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent);
   }
-  const float single = static_cast<float>(to_double(digits, -decimals));
-  number = negative ? -single : single;
-  reader.take(static_cast<std::size_t>(p - start));
-  return true;
+  const NumberResult result = finish_number(negative, digits, power);
+  if (result.condition != 0) return nullptr;
+  number = result.value;
+  return p;
 }
 
 ReadResult failed(int condition, int32_t taken) {
@@ -240,15 +346,7 @@ NumberResult parse_number(std::string_view text) {
     power += exponent_negative ? -exponent : exponent;
   }
 
-  const float zero = negative ? -0.0f : 0.0f;
-  if (digits == 0) return {zero, 0};
-  // Here 10^power <= value < 10^(power + 18).
-  if (power >= 39) return {0.0f, kRealOverflow};
-  if (power + kSignificantDigits < -50) return {zero, 0};  // far below half the smallest denormal
-  const double value = to_double(digits, power);
-  if (value > kLargestFloat) return {0.0f, kRealOverflow};
-  const float single = static_cast<float>(value);
-  return {negative ? -single : single, 0};
+  return finish_number(negative, digits, power);
 }
 
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
@@ -266,6 +364,40 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
   bool after_value = false;
 
   while (taken < n) {
+    // The common bytes are taken straight from the window: blanks, commas
+    // and numbers that take_number converts. The first byte it cannot judge
+    // goes to the general step below, which sees the text as the reader
+    // shows it; then the scan goes on.
+    {
+      const std::string_view window = reader.window();
+      const char* const start = window.data();
+      const char* const end = start + window.size();
+      const char* p = start;
+      while (p != end) {
+        const uint8_t kind = kScanClass[static_cast<unsigned char>(*p)];
+        if (kind == kScanBlank) {
+          ++p;
+          continue;
+        }
+        if (kind == kScanComma) {
+          ++p;
+          if (!after_value && ++taken == n) break;
+          after_value = false;
+          continue;
+        }
+        if (kind != kScanNumber) break;
+        float number;
+        const char* const next = take_number(p, end, number);
+        if (next == nullptr) break;
+        p = next;
+        if (static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
+        after_value = true;
+        if (++taken == n) break;
+      }
+      reader.take(static_cast<std::size_t>(p - start));
+      if (taken == n) break;
+    }
+
     int c = reader.peek();
     switch (c) {
       case ' ':
@@ -294,13 +426,6 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
     }
 
     float number = 0.0f;
-    if (take_plain_number(reader, number)) {
-      if (static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
-      ++taken;
-      after_value = true;
-      continue;
-    }
-
     Value token;
     collect_value(reader, token);
     if (token.length > kLongestValue) return failed(kInvalidReal, taken);

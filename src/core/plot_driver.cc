@@ -1,6 +1,8 @@
 #include "core/plot_driver.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
@@ -13,15 +15,28 @@
 
 namespace lpplot {
 
+namespace {
+
+struct FreeStorage {
+  void operator()(WorkingStorage* storage) const { std::free(storage); }
+};
+
+}  // namespace
+
 Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
                    std::array<int32_t, 10>& y_columns, int32_t& curve_column, int32_t& to_screen,
                    int32_t& swap_axes, int32_t& table_mode, std::string& output_file,
                    RunContext& context) {
   // One zeroed instance per run; the steps rely on the zero start.
-  auto storage = std::make_unique<WorkingStorage>();
+  // calloc hands out a block this large as fresh pages that are zero
+  // already, so the zero start costs no pass over the whole storage.
+  const std::unique_ptr<WorkingStorage, FreeStorage> storage(
+      static_cast<WorkingStorage*>(std::calloc(1, sizeof(WorkingStorage))));
+  if (storage == nullptr) throw std::bad_alloc();
   WorkingStorage& w = *storage;
   Destinations& destinations = context.destinations;
-  const FileRef data = locate_file(data_file, context.folder);
+  FileRef data = locate_file(data_file, context.folder);
+  if (Status s = hold_unrepeatable_data_file(data); !s.ok()) return s;
 
   if (Status s = read_data_file(data, kRowCapacity, w.RowBuffer, w.RowCount, w.ColumnCount,
                                 destinations.console);
@@ -59,7 +74,7 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
   OutputDestination* destination = &destinations.console;
   if (to_screen == 0) {
     if (Status s = open_output_file(destinations, output_file, context.in, context.folder,
-                                    destination);
+                                    destination, data.path);
         !s.ok()) {
       return s;
     }

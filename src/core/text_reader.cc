@@ -16,17 +16,17 @@ bool is_end_mark(char c) { return c == static_cast<char>(kEndOfFileMark) || c ==
 TextReader::TextReader(std::string_view text)
     : next_(text.data()), end_(text.data() + text.size()), source_done_(true) {}
 
-TextReader::TextReader(std::FILE* file) : file_(file) {}
+TextReader::TextReader(std::FILE* file) : file_(file), buffer_(new char[kBufferSize]) {}
 
 bool TextReader::refill() {
   if (file_ == nullptr || source_done_) return false;
-  const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  const std::size_t got = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (got == 0) {
     source_done_ = true;
     if (std::ferror(file_) != 0) error_number_ = errno != 0 ? errno : EIO;
     return false;
   }
-  next_ = buffer_.data();
+  next_ = buffer_.get();
   end_ = next_ + got;
   return true;
 }
@@ -77,7 +77,7 @@ int TextReader::peek_slow() {
   return static_cast<unsigned char>(c);
 }
 
-bool TextReader::skip_line() {
+bool TextReader::skip_line_slow() {
   if (pending_count_ != 0) {
     const bool line_end = pending_char_ == '\n';
     pending_count_ = 0;

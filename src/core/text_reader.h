@@ -5,10 +5,10 @@
 #ifndef LPPLOT_CORE_TEXT_READER_H_
 #define LPPLOT_CORE_TEXT_READER_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 namespace lpplot {
@@ -51,7 +51,14 @@ class TextReader {
 
   // Takes everything up to and including the next line end (or up to the
   // end of the text). False when the system refused a read on the way.
-  bool skip_line();
+  bool skip_line() {
+    // Most reads end right in front of their line's LF.
+    if (pending_count_ == 0 && next_ != end_ && *next_ == '\n') {
+      ++next_;
+      return true;
+    }
+    return skip_line_slow();
+  }
 
   // Takes the next line, storing at most `limit` characters of its content
   // in `out` and passing over the rest; returns the number stored, or kEnd
@@ -78,7 +85,11 @@ class TextReader {
   }
 
  private:
+  // Bytes read from a file at a time.
+  static constexpr std::size_t kBufferSize = 16384;
+
   int peek_slow();
+  bool skip_line_slow();
   // Makes more bytes of the source available at next_; false at the end of
   // the source or after a refused read.
   bool refill();
@@ -94,7 +105,9 @@ class TextReader {
   uint64_t pending_count_ = 0;
   bool source_done_ = false;
   int error_number_ = 0;
-  std::array<char, 16384> buffer_;
+  // Only a reader of a file has one. It is allocated rather than held, so
+  // making a reader does not clear 16 KiB that the first read overwrites.
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace lpplot

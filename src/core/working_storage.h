@@ -6,6 +6,7 @@
 #define LPPLOT_CORE_WORKING_STORAGE_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace lpplot {
@@ -21,7 +22,7 @@ struct WorkingStorage {
   std::array<float, kPointCapacity> XValues{};
   // Curve k at point i (both from 1) is element (i - 1) * 10 + (k - 1): the
   // values of one point are adjacent.
-  std::array<float, kPointCapacity * kCurveCapacity> DataMatrix{};
+  std::array<float, static_cast<std::size_t>(kPointCapacity) * kCurveCapacity> DataMatrix{};
   std::array<float, kPointCapacity> CurveKeys{};
   std::array<float, kPointCapacity> WorkValues{};
   std::array<int32_t, kPointCapacity> WorkIndex{};

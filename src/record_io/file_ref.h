@@ -4,7 +4,9 @@
 #ifndef LPPLOT_RECORD_IO_FILE_REF_H_
 #define LPPLOT_RECORD_IO_FILE_REF_H_
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ std::string_view trim_blanks(std::string_view field);
 struct FileRef {
   std::string name;             // the trimmed name, as reports print it
   std::filesystem::path path;   // the name, relative names taken inside the run's folder
+  // A data file that can be read only once (a pipe, a device) is held whole
+  // in an anonymous temporary file, which every opening then reads instead.
+  std::shared_ptr<std::FILE> copy;
 };
 
 // The file named by `field` for a run whose current folder is `folder`.

@@ -16,6 +16,7 @@ std::string_view standard_message(int number) {
     case kInvalidNumber: return "invalid number in input";
     case kRepeatNotPositive: return "positive integer expected in repeat field";
     case kMultipleRepeat: return "multiple repeat field";
+    case kOutputIsDataFile: return "output file is the data file";
     default: return {};
   }
 }

@@ -21,6 +21,7 @@ inline constexpr int kRepeatNotPositive = 6502;   // "positive integer expected 
 inline constexpr int kMultipleRepeat = 6503;      // "multiple repeat field"
 // Conditions of this program's own, reported with the system's text.
 inline constexpr int kOpenRefused = 6420;   // a file or device exists but cannot be opened
+inline constexpr int kOutputIsDataFile = 6422;  // "output file is the data file"
 inline constexpr int kWriteFailed = 6600;   // a write or flush was refused (disk full, ...)
 inline constexpr int kCloseFailed = 6601;   // closing a file failed
 

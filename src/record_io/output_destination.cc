@@ -192,7 +192,8 @@ Status write_record(OutputDestination& destination, std::string_view record) {
 }
 
 Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
-                        const std::filesystem::path& folder, OutputDestination*& chosen) {
+                        const std::filesystem::path& folder, OutputDestination*& chosen,
+                        const std::filesystem::path& data_file) {
   std::string name(trim_blanks(field));
   if (Status s = ask_for_name(destinations, in, name); !s.ok()) return s;
 
@@ -209,7 +210,14 @@ Status open_output_file(Destinations& destinations, std::string_view field, std:
     case Device::kNone: break;
   }
   file.kind = RecordKind::kPlain;
+  // No file can have a NUL byte in its name (the prompt may read one); the
+  // system would open the name cut at the NUL instead.
+  if (name.find('\0') != std::string::npos) return Status::Fatal(open_failure(name, EINVAL));
   file.path = locate_file(name, folder).path;
+  std::error_code same_error;
+  if (!data_file.empty() && std::filesystem::equivalent(file.path, data_file, same_error)) {
+    return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, name));
+  }
   return open_disk_file(file);
 }
 

@@ -67,9 +67,12 @@ Status end_pending_line(OutputDestination& destination);
 // "ERR", "NUL", "PRN", "LPT1", "AUX", "COM1", "LINE", any case, any
 // extension) choose a device; any other name a disk file inside `folder`
 // (relative names), which is created if missing and emptied only when the
-// first record is written.
+// first record is written. A disk file that is the file `data_file` itself
+// (by another name or through a link, too) is refused with F6422 before it
+// is opened, so the data cannot be lost.
 Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
-                        const std::filesystem::path& folder, OutputDestination*& chosen);
+                        const std::filesystem::path& folder, OutputDestination*& chosen,
+                        const std::filesystem::path& data_file = {});
 
 // Ends a pending console line (keeping the line state), writes
 // "Stop - Program terminated." CR LF to standard output and returns
