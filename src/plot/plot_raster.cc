@@ -93,30 +93,33 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
     scale.tickValues[static_cast<std::size_t>(t - 1)] = store_real(span / (T - 1) * (t - 1) + lo);
   }
 
-  for (int32_t k = 1; k <= curve_count; ++k) {
-    for (int32_t i = 1; i <= point_count; ++i) {
-      WorkValues[static_cast<std::size_t>(i - 1)] = y_at(k, i);
-    }
-    const char symbol = kSymbolTable[static_cast<std::size_t>(k - 1)];
-    for (int32_t i = 1; i <= point_count; ++i) {
-      const Extended x_offset =
-          cell_offset(XValues[static_cast<std::size_t>(i - 1)], scale.xMin, scale.xStep);
-      const Extended y_offset =
-          cell_offset(WorkValues[static_cast<std::size_t>(i - 1)], scale.yMin, scale.yStep);
-      // Adding a half before truncating puts a point into the nearest cell,
-      // an exact half going to the higher one.
+  // A cell ends up blank, with the letter of the one point that hit it, or
+  // '*' when several did, in whatever order they came; so the points are
+  // placed point by point, and a point's place along the X axis is found
+  // once for all its curves. The scratch array ends up holding the last
+  // curve, as after copying the curves into it one at a time.
+  for (int32_t i = 1; i <= point_count; ++i) {
+    // Adding a half before truncating puts a point into the nearest cell,
+    // an exact half going to the higher one.
+    const Extended x_offset =
+        cell_offset(XValues[static_cast<std::size_t>(i - 1)], scale.xMin, scale.xStep);
+    const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5L, 1, C)
+                                          : cell_number(x_offset + 0.5L, 0, R - 1);
+    for (int32_t k = 1; k <= curve_count; ++k) {
+      const Extended y_offset = cell_offset(y_at(k, i), scale.yMin, scale.yStep);
       int32_t c = 0;
       int32_t h = 0;
       if (swap_axes == 0) {
-        c = cell_number(x_offset + 1.5L, 1, C);
+        c = x_cell;
         h = cell_number(y_offset + 0.5L, 0, R - 1);
       } else {
-        h = cell_number(x_offset + 0.5L, 0, R - 1);
+        h = x_cell;
         c = cell_number(y_offset + 1.5L, 1, C);
       }
       char& cell = grid.at(c, R - h);
-      cell = cell == ' ' ? symbol : kCollision;
+      cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
     }
+    if (curve_count >= 1) WorkValues[static_cast<std::size_t>(i - 1)] = y_at(curve_count, i);
   }
 }
 
