@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -101,84 +100,22 @@ bool parse_repeat_count(std::string_view text, int64_t& count) {
   return value;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // digits x 10^power, rounded correctly to a double; digits < 10^18 and the
 // value lies well inside the range of normal doubles.
 inline double to_double(uint64_t digits, int64_t power) {
   // When both operands are exact, the one rounding of the product or
   // quotient is the correct one.
-  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
   if (digits <= kExactIntegers && power >= -22 && power <= 22) {
     const double d = static_cast<double>(digits);
     return power >= 0 ? d * kExactPowers[power] : d / kExactPowers[-power];
   }
   return to_double_by_library(digits, power);
-}
-
-// Takes the digits at p (up to `end`) into `digits`; returns where they end.
-inline const char* take_digits(const char* p, const char* end, uint64_t& digits) {
-  uint64_t v = digits;
-  for (; p != end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d > 9) break;
-    v = v * 10 + d;
-  }
-  digits = v;
-  return p;
-}
-
-// Eight characters read as one little-endian word: byte i is character i.
-inline uint64_t load_eight(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-constexpr uint64_t kEachByte = 0x0101010101010101;
-
-// The value of eight digit bytes from which '0' has been taken, the first
-// one the most significant: three multiplications instead of eight steps.
-inline uint64_t eight_digits(uint64_t bytes) {
-  bytes = bytes * 10 + (bytes >> 8);  // pairs of digits in every other byte
-  constexpr uint64_t kLowPairs = 0x000000FF000000FF;
-  return (((bytes & kLowPairs) * (100 + (uint64_t{1000000} << 32))) +
-          (((bytes >> 16) & kLowPairs) * (1 + (uint64_t{10000} << 32)))) >>
-         32;
-}
-
-constexpr std::array<uint64_t, 9> kTens = {1,      10,      100,      1000,     10000,
-                                           100000, 1000000, 10000000, 100000000};
-
-// take_digits for the window's fast path, eight characters at a time while
-// `end` leaves room for that. The same digits and the same end, however
-// many digits there are; past 19 digits `digits` wraps, as it does there.
-inline const char* take_digits_fast(const char* p, const char* end, uint64_t& digits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      const uint64_t word = load_eight(p);
-      const uint64_t values = word - '0' * kEachByte;
-      // The top bit of a byte is set where the byte is not a digit. A borrow
-      // or carry between bytes starts only at such a byte and moves only
-      // to the bytes after it, so the first flag is always right.
-      const uint64_t not_digit = (values | (word + 0x46 * kEachByte)) & (0x80 * kEachByte);
-      if (not_digit == 0) {
-        digits = digits * kTens[8] + eight_digits(values);
-        p += 8;
-        continue;
-      }
-      const int count = std::countr_zero(not_digit) >> 3;
-      if (count != 0) {
-        // Moving the digits to the top of the word drops what follows
-        // them and puts zeros, which do not count, in front of them.
-        digits = digits * kTens[static_cast<std::size_t>(count)] +
-                 eight_digits(values << (8 * (8 - count)));
-      }
-      return p + count;
-    }
-  }
-  return take_digits(p, end, digits);
 }
 
 // digits x 10^power with its sign, as a float, or the error number of a
@@ -217,60 +154,117 @@ constexpr std::array<bool, 256> kEndsValue = [] {
   return t;
 }();
 
+// Takes the digits at p into `digits` (which wraps past 19 of them) and
+// returns where they end: at the first byte that is not a digit, or at
+// `end` unless kStopped, where the byte at `end` is a NUL and so stops them.
+template <bool kStopped>
+inline const char* take_digits_to(const char* p, const char* end, uint64_t& digits) {
+  uint64_t v = digits;
+  for (; kStopped || p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    v = v * 10 + d;
+  }
+  digits = v;
+  return p;
+}
+
 // Most values are numbers of at most 18 digits with or without an
 // exponent, followed by a separator, all within the reader's window. Such a
 // value is taken and converted from [p, end) in one pass, and its end
 // returned; anything else (a star, a quote, a long or invalid value, a value
 // out of range, a value that reaches the end of the window or is followed by
 // a 0x1A or NUL byte) gives nullptr and is left to the general path, which
-// converts the same way.
+// converts the same way. With kStopped the byte at `end` may be read and is
+// a NUL, so no scan needs a bound: each one stops there at the latest, and
+// a value that reaches it is not ended by it. Requires p != end.
+template <bool kStopped>
 inline const char* take_number(const char* p, const char* end, float& number) {
-  // A sign, 18 digits, a point, an exponent of up to 9 digits with its
-  // letter and sign, and the separator: no such value needs more.
-  constexpr std::ptrdiff_t kLongestFast = 32;
-  const char* const limit = end - p > kLongestFast ? p + kLongestFast : end;
-  bool negative = false;
-  if (p != limit && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+  const auto at_end = [end](const char* q) { return !kStopped && q == end; };
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
   const char* const first = p;
   uint64_t digits = 0;
-  p = take_digits_fast(p, limit, digits);
+  p = take_digits_to<kStopped>(p, end, digits);
   std::ptrdiff_t count = p - first;
   int64_t power = 0;
-  if (p != limit && *p == '.') {
+  if (!at_end(p) && *p == '.') {
     const char* const fraction = ++p;
-    p = take_digits_fast(p, limit, digits);
+    p = take_digits_to<kStopped>(p, end, digits);
     power = -(p - fraction);
     count += p - fraction;
   }
-  if (count == 0 || count > kSignificantDigits || p == limit) return nullptr;
-  if (!kEndsValue[static_cast<unsigned char>(*p)]) {
-    // An exponent: a letter with an optional sign, or a sign alone, then digits.
-    bool exponent_negative = false;
-    const char c = *p;
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++p;
-      if (p != limit && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-    } else if (c == '+' || c == '-') {
-      exponent_negative = *p++ == '-';
-    } else {
-      return nullptr;
-    }
-    const char* const exponent_first = p;
-    uint64_t exponent = 0;
-    p = take_digits(p, limit, exponent);
-    if (p == exponent_first || p - exponent_first > 9 || p == limit ||
-        !kEndsValue[static_cast<unsigned char>(*p)]) {
-      return nullptr;
-    }
-    power += exponent_negative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent);
+  if (count == 0 || count > kSignificantDigits || at_end(p)) return nullptr;
+  if (kEndsValue[static_cast<unsigned char>(*p)]) {
+    // A plain decimal, the commonest value: at most 18 digits and no
+    // exponent, so it is in range, and the quotient of two exact doubles
+    // is rounded once, correctly.
+    constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
+    if (digits > kExactIntegers) return nullptr;  // rare: more than 15 digits
+    const float single = static_cast<float>(static_cast<double>(digits) / kExactPowers[-power]);
+    number = negative ? -single : single;
+    return p;
   }
+  // An exponent: a letter with an optional sign, or a sign alone, then digits.
+  bool exponent_negative = false;
+  const char c = *p;
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    ++p;
+    if (!at_end(p) && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+  } else if (c == '+' || c == '-') {
+    exponent_negative = *p++ == '-';
+  } else {
+    return nullptr;
+  }
+  const char* const exponent_first = p;
+  uint64_t exponent = 0;
+  p = take_digits_to<kStopped>(p, end, exponent);
+  if (p == exponent_first || p - exponent_first > 9 || at_end(p) ||
+      !kEndsValue[static_cast<unsigned char>(*p)]) {
+    return nullptr;
+  }
+  power += exponent_negative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent);
   const NumberResult result = finish_number(negative, digits, power);
   if (result.condition != 0) return nullptr;
   number = result.value;
   return p;
+}
+
+// Takes blanks, commas and the numbers that take_number converts from the
+// start of `window`, counting values into `taken` and storing them in
+// target, until n values are taken or a byte needs the general path;
+// returns the number of bytes taken.
+template <bool kStopped>
+std::size_t scan_window(std::string_view window, int32_t n, std::span<float> target,
+                        int32_t& taken, bool& after_value) {
+  const std::size_t room = target.size();
+  const char* const start = window.data();
+  const char* const end = start + window.size();
+  const char* p = start;
+  while (p != end) {
+    const uint8_t kind = kScanClass[static_cast<unsigned char>(*p)];
+    if (kind == kScanBlank) {
+      ++p;
+      continue;
+    }
+    if (kind == kScanComma) {
+      ++p;
+      if (!after_value && ++taken == n) break;
+      after_value = false;
+      continue;
+    }
+    if (kind != kScanNumber) break;
+    float number;
+    const char* const next = take_number<kStopped>(p, end, number);
+    if (next == nullptr) break;
+    // The separator after the number is in the window; a blank, the
+    // commonest, is taken here at once.
+    p = *next == ' ' ? next + 1 : next;
+    if (static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
+    after_value = true;
+    if (++taken == n) break;
+  }
+  return static_cast<std::size_t>(p - start);
 }
 
 ReadResult failed(int condition, int32_t taken) {
@@ -294,11 +288,11 @@ NumberResult parse_number(std::string_view text) {
   const char* const first = p;
   uint64_t digits = 0;
   int64_t power = 0;
-  p = take_digits(p, end, digits);
+  p = take_digits_to<false>(p, end, digits);
   std::ptrdiff_t count = p - first;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    p = take_digits(p, end, digits);
+    p = take_digits_to<false>(p, end, digits);
     power = -(p - fraction);
     count += p - fraction;
   }
@@ -368,33 +362,12 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
     // and numbers that take_number converts. The first byte it cannot judge
     // goes to the general step below, which sees the text as the reader
     // shows it; then the scan goes on.
-    {
-      const std::string_view window = reader.window();
-      const char* const start = window.data();
-      const char* const end = start + window.size();
-      const char* p = start;
-      while (p != end) {
-        const uint8_t kind = kScanClass[static_cast<unsigned char>(*p)];
-        if (kind == kScanBlank) {
-          ++p;
-          continue;
-        }
-        if (kind == kScanComma) {
-          ++p;
-          if (!after_value && ++taken == n) break;
-          after_value = false;
-          continue;
-        }
-        if (kind != kScanNumber) break;
-        float number;
-        const char* const next = take_number(p, end, number);
-        if (next == nullptr) break;
-        p = next;
-        if (static_cast<std::size_t>(taken) < room) target[static_cast<std::size_t>(taken)] = number;
-        after_value = true;
-        if (++taken == n) break;
-      }
-      reader.take(static_cast<std::size_t>(p - start));
+    const std::string_view window = reader.window();
+    if (!window.empty()) {
+      const std::size_t used = reader.window_is_stopped()
+                                   ? scan_window<true>(window, n, target, taken, after_value)
+                                   : scan_window<false>(window, n, target, taken, after_value);
+      reader.take(used);
       if (taken == n) break;
     }
 

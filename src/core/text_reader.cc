@@ -16,7 +16,7 @@ bool is_end_mark(char c) { return c == static_cast<char>(kEndOfFileMark) || c ==
 TextReader::TextReader(std::string_view text)
     : next_(text.data()), end_(text.data() + text.size()), source_done_(true) {}
 
-TextReader::TextReader(std::FILE* file) : file_(file), buffer_(new char[kBufferSize]) {}
+TextReader::TextReader(std::FILE* file) : file_(file), buffer_(new char[kBufferSize + 1]) {}
 
 bool TextReader::refill() {
   if (file_ == nullptr || source_done_) return false;
@@ -28,6 +28,7 @@ bool TextReader::refill() {
   }
   next_ = buffer_.get();
   end_ = next_ + got;
+  buffer_[got] = '\0';  // stops the scans of the window (window_is_stopped)
   return true;
 }
 

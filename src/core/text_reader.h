@@ -78,6 +78,10 @@ class TextReader {
   }
   // Takes the first `count` bytes of window().
   void take(std::size_t count) { next_ += count; }
+  // True when the byte just past a non-empty window() may be read and is a
+  // NUL, so that a scan of it for a byte it cannot take needs no bound: a
+  // reader of a file keeps such a byte after its buffer's contents.
+  bool window_is_stopped() const { return file_ != nullptr; }
 
   // CR, 0x1A and NUL: the bytes whose meaning depends on what follows them.
   static constexpr bool needs_care(unsigned char c) {
@@ -105,8 +109,9 @@ class TextReader {
   uint64_t pending_count_ = 0;
   bool source_done_ = false;
   int error_number_ = 0;
-  // Only a reader of a file has one. It is allocated rather than held, so
-  // making a reader does not clear 16 KiB that the first read overwrites.
+  // Only a reader of a file has one, with room for the NUL after its
+  // contents. It is allocated rather than held, so making a reader does not
+  // clear 16 KiB that the first read overwrites.
   std::unique_ptr<char[]> buffer_;
 };
 

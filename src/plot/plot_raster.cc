@@ -11,12 +11,18 @@ namespace {
 // without points start from it.
 float first_value(std::span<const float> values) { return values.empty() ? 0.0f : values[0]; }
 
-// How many cells `value` lies past the axis minimum. A step of zero (all
-// values equal, or a range too small for its step to be stored) would make
-// this 0/0; every point then goes where the minimum goes.
-Extended cell_offset(float value, float min, float step) {
-  if (step == 0) return 0;
-  return (static_cast<Extended>(value) - min) / step;
+// What the offsets along an axis are divided by: its step, or 1 for a step
+// of zero (all values equal, or a range too small for its step to be
+// stored), which would make them 0/0. Every point then goes where the
+// minimum goes: each value lies between the minimum and the maximum, and a
+// step rounds to zero only when they are less than 2^-143 apart, so every
+// offset divided by 1 is below 2^-143, and adding a half or one and a half
+// to it gives exactly what adding it to 0 gives.
+float offset_divisor(float step) { return step == 0 ? 1.0f : step; }
+
+// How many cells `value` lies past the axis minimum.
+Extended cell_offset(float value, float min, float divisor) {
+  return (static_cast<Extended>(value) - min) / divisor;
 }
 
 // `position` truncated toward zero, then clamped to lo..hi. For ordinary
@@ -98,15 +104,20 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
   // placed point by point, and a point's place along the X axis is found
   // once for all its curves. The scratch array ends up holding the last
   // curve, as after copying the curves into it one at a time.
+  // The grid is written through a char reference, which could alias the
+  // scale, so the scale is read once, here.
+  const float x_min = scale.xMin;
+  const float x_divisor = offset_divisor(scale.xStep);
+  const float y_min = scale.yMin;
+  const float y_divisor = offset_divisor(scale.yStep);
   for (int32_t i = 1; i <= point_count; ++i) {
     // Adding a half before truncating puts a point into the nearest cell,
     // an exact half going to the higher one.
-    const Extended x_offset =
-        cell_offset(XValues[static_cast<std::size_t>(i - 1)], scale.xMin, scale.xStep);
+    const Extended x_offset = cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
     const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5L, 1, C)
                                           : cell_number(x_offset + 0.5L, 0, R - 1);
     for (int32_t k = 1; k <= curve_count; ++k) {
-      const Extended y_offset = cell_offset(y_at(k, i), scale.yMin, scale.yStep);
+      const Extended y_offset = cell_offset(y_at(k, i), y_min, y_divisor);
       int32_t c = 0;
       int32_t h = 0;
       if (swap_axes == 0) {
