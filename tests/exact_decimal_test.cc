@@ -126,17 +126,20 @@ TEST(RoundDecimal, FloatsAgainstTheirFullExpansionFromToChars) {
   }
 }
 
-// The integer road for floats must agree with the full expansion everywhere.
+// The integer roads for floats must agree with the full expansion everywhere:
+// the general one for both counts the renderings use, the table one for 7.
 ::testing::AssertionResult float_roads_agree(std::uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
-  for (const int count : {3, 7}) {
-    const RoundedDecimal fast = round_decimal(value, count);
-    const RoundedDecimal exact = round_decimal(static_cast<Extended>(value), count);
+  for (const int count : {3, 7, 0}) {
+    const RoundedDecimal fast =
+        count == 0 ? round_to_seven_digits(value) : round_decimal(value, count);
+    const int digits = count == 0 ? 7 : count;
+    const RoundedDecimal exact = round_decimal(static_cast<Extended>(value), digits);
     if (fast != exact) {
       return ::testing::AssertionFailure()
              << "bits 0x" << std::hex << bits << std::dec << " value " << value << " count "
-             << count << ": " << fast.digits << "e" << fast.exponent << " against " << exact.digits
-             << "e" << exact.exponent;
+             << digits << (count == 0 ? " (table road)" : "") << ": " << fast.digits << "e"
+             << fast.exponent << " against " << exact.digits << "e" << exact.exponent;
     }
   }
   return ::testing::AssertionSuccess();
@@ -188,6 +191,44 @@ TEST(RoundDecimalFloatRoad, HalvesAtTheRoundingDigit) {
   ASSERT_TRUE(float_roads_agree_in(bits_of(0x1p24f) - (1u << 18), bits_of(0x1p24f)));
   ASSERT_TRUE(
       float_roads_agree_in(bits_of(1234567.5f) - (1u << 17), bits_of(1234567.5f) + (1u << 17)));
+}
+
+// The table road takes its multiplier and shift from the binary exponent
+// alone, so each binade is checked at both ends, where the decimal exponent
+// and the estimate part, and at random patterns between them.
+TEST(RoundDecimalFloatRoad, EveryBinadeAtItsEndsAndInside) {
+  std::mt19937 random(20261224);
+  for (std::uint32_t biased = 1; biased < 255; ++biased) {
+    const std::uint32_t first = biased << 23;
+    const std::uint32_t last = first + (1u << 23);
+    ASSERT_TRUE(float_roads_agree_in(first, first + 1024)) << "biased exponent " << biased;
+    ASSERT_TRUE(float_roads_agree_in(last - 1024, last)) << "biased exponent " << biased;
+    for (int i = 0; i < 1024; ++i)
+      ASSERT_TRUE(float_roads_agree(first + (random() & 0x7fffffu))) << "biased exponent " << biased;
+  }
+}
+
+// Every float whose expansion is a half at the 8th significant digit: an
+// 8-digit number ending in 5 times 10^-s, which a float holds only as
+// o / 2^s with o odd and o * 5^s of 8 digits. Those and their neighbours,
+// just below and just above the half.
+TEST(RoundDecimalFloatRoad, HalvesAtTheEighthDigitAndTheirNeighbours) {
+  std::uint64_t pow5 = 1;
+  int checked = 0;
+  for (int s = 0; s <= 11; ++s, pow5 *= 5) {
+    const std::uint64_t low = (10000000 + pow5 - 1) / pow5;
+    const std::uint64_t high = std::min<std::uint64_t>(100000000 / pow5, 1u << 24);
+    // About 20000 halves for each s, all of them where there are fewer.
+    const std::uint64_t stride = std::max<std::uint64_t>(2, (high - low) / 20000 | 1) & ~1ull;
+    for (std::uint64_t o = low | 1; o < high; o += stride) {
+      const float half = std::ldexp(static_cast<float>(o), -s);
+      ASSERT_EQ(static_cast<std::uint64_t>(std::ldexp(half, s)), o);
+      const std::uint32_t bits = bits_of(half);
+      ASSERT_TRUE(float_roads_agree_in(bits - 1, bits + 2)) << o << " / 2^" << s;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 }  // namespace

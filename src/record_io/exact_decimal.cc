@@ -173,9 +173,71 @@ RoundedDecimal round_prefix(std::uint64_t prefix, int count, int exponent) {
 }
 
 // floor(b * log10(2)), checked for every b a float or its neighbours need.
-int floor_log10_pow2(int b) { return (b * 1233) >> 12; }
+constexpr int floor_log10_pow2(int b) { return (b * 1233) >> 12; }
+
+// How floor(magnitude * 10^j) is found for the eight digits that rounding to
+// seven needs, for each biased exponent of a float: (m * multiplier) >> shift,
+// with m the 24-bit significand. A multiplier of 0 means no such road.
+struct SevenDigitStep {
+  std::uint64_t multiplier;
+  int shift;
+  int exponent;  // the decimal exponent when the product has eight digits
+};
+
+constexpr int kSevenWanted = 8;
+
+constexpr std::array<SevenDigitStep, 256> kSevenDigitSteps = [] {
+  std::array<SevenDigitStep, 256> steps{};
+  // Zero, subnormals and non-finite values (biased exponents 0 and 255) keep
+  // the general road.
+  for (int biased = 1; biased < 255; ++biased) {
+    // magnitude = m * 2^k, 2^23 <= m < 2^24, as in round_decimal(float, int).
+    const int k = biased - 150;
+    const int estimate = floor_log10_pow2(k + 23) + 1;
+    const int j = kSevenWanted - estimate;
+    // Magnitudes of 10^8 and more would need a division.
+    if (j < 0) continue;
+    // m * 10^j * 2^k = m * 5^j * 2^(j+k): m * 5^j must fit 64 bits.
+    if (j >= static_cast<int>(kPow5.size()) || kPow5[j] >= (std::uint64_t{1} << 40)) continue;
+    const int shift = j + k;
+    SevenDigitStep& step = steps[static_cast<std::size_t>(biased)];
+    step.exponent = estimate;
+    if (shift >= 0) {
+      // The product is floor(magnitude * 10^j) < 10^9 itself.
+      step.multiplier = kPow5[j] << shift;
+      step.shift = 0;
+    } else if (shift > -64) {
+      step.multiplier = kPow5[j];
+      step.shift = -shift;
+    }
+  }
+  return steps;
+}();
 
 }  // namespace
+
+RoundedDecimal round_to_seven_digits(float magnitude) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
+  const SevenDigitStep& step = kSevenDigitSteps[bits >> 23];
+  if (step.multiplier == 0) return round_decimal(magnitude, 7);
+  const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+  // floor(magnitude * 10^j): eight digits, or nine when the estimated
+  // exponent was one short; cutting the ninth leaves the same eight as
+  // cutting the exact value.
+  std::uint64_t q = (m * step.multiplier) >> step.shift;
+  int exponent = step.exponent;
+  if (q >= kPow10[kSevenWanted]) {
+    q /= 10;
+    ++exponent;
+  }
+  // The eighth digit alone decides: 5 or more rounds up, halves included.
+  auto kept = static_cast<std::uint32_t>((q + 5) / 10);
+  if (kept == kPow10[7]) {
+    kept = static_cast<std::uint32_t>(kPow10[6]);
+    ++exponent;
+  }
+  return {kept, exponent};
+}
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
   if (!std::isfinite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};

@@ -37,6 +37,12 @@ RoundedDecimal round_decimal(Extended magnitude, int count);
 // usually have (about 1e-9 to 1e22) and by the full expansion otherwise.
 RoundedDecimal round_decimal(float magnitude, int count);
 
+// For every float the same result as round_decimal(magnitude, 7), the
+// rounding of the free-format rendering: one multiplication and one shift
+// taken from a table by the float's binary exponent for magnitudes from
+// about 1e-12 up to 1e8, and round_decimal beyond them.
+RoundedDecimal round_to_seven_digits(float magnitude);
+
 }  // namespace lpplot
 
 #endif  // LPPLOT_RECORD_IO_EXACT_DECIMAL_H_
