@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace lpplot {
 namespace {
@@ -158,6 +160,34 @@ TEST(FormatFreeReal, RoundsTheExactValueToSevenDigits) {
   for (const Case& c : cases) {
     EXPECT_EQ(format_free_real(c.value), c.expected) << "value " << c.value;
   }
+}
+
+TEST(PutFreeRealField, RightAlignsInFifteenAndTouchesNothingElse) {
+  const Case cases[] = {
+      {1.5f, "       1.500000"},
+      {-1234567.0f, "-1234567.000000"},
+      {9999999.0f, " 9999999.000000"},
+      {-0.5f, "  -5.000000E-01"},
+      {-FLT_MAX, "  -3.402823E+38"},
+      {0.0f, "   0.000000E+00"},
+      {-kInf, "      -Infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), "            NaN"},
+  };
+  for (const Case& c : cases) {
+    // Guard bytes on both sides of the field must keep their value.
+    std::string buffer(kFreeRealWidth + 16, '#');
+    put_free_real_field(c.value, buffer.data() + 8);
+    EXPECT_EQ(buffer, "########" + std::string(c.expected) + "########") << "value " << c.value;
+  }
+}
+
+// Whole numbers of 7 digits are floats and print as themselves: every digit
+// position sees every digit value, which checks the digit writing.
+TEST(FormatFreeReal, SevenDigitWholeNumbersPrintTheirDigits) {
+  for (std::uint32_t n = 1000000; n < 10000000; n += 37) {
+    ASSERT_EQ(format_free_real(static_cast<float>(n)), std::to_string(n) + ".000000");
+  }
+  ASSERT_EQ(format_free_real(9999999.0f), "9999999.000000");
 }
 
 }  // namespace

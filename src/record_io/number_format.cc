@@ -1,5 +1,6 @@
 #include "record_io/number_format.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,35 @@ char* put_exponent(char* out, int exponent) {
   *out++ = exponent < 0 ? '-' : '+';
   const auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
   return put_digits(out, magnitude, magnitude >= 100 ? (magnitude >= 1000 ? 4 : 3) : 2);
+}
+
+// "00" "01" ... "99": two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the 7 digits of `digits` (below 10^7), leading zeros included.
+// digits * ceil(2^52 / 10^6) holds digits / 10^6 as a binary fraction with
+// 52 bits after the point: its integer part is the first digit, and each
+// multiplication of the fraction by 100 brings the next two digits above the
+// point. The ceiling's excess, below 10^7 units of 2^-52 and 10^6 times that
+// after the three multiplications, stays under one unit of the last digit
+// (2^52 units), so every digit is exact.
+void put_seven_digits(char* out, std::uint32_t digits) {
+  constexpr int kPoint = 52;
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << kPoint) - 1;
+  constexpr std::uint64_t kScale = ((std::uint64_t{1} << kPoint) + 999999) / 1000000;
+  std::uint64_t t = digits * kScale;
+  out[0] = static_cast<char>('0' + (t >> kPoint));
+  for (int i = 1; i < 7; i += 2) {
+    t = (t & kFraction) * 100;
+    std::memcpy(out + i, &kDigitPairs[2 * (t >> kPoint)], 2);
+  }
 }
 
 std::string_view non_finite_name(bool is_nan, bool negative) {
@@ -85,42 +115,63 @@ std::string format_exponent_field(Extended value) {
   return label_field(value < 0, round_decimal(value, kLabelDigits));
 }
 
-std::string format_free_real(float value) {
-  if (!std::isfinite(value))
-    return std::string(non_finite_name(std::isnan(value), std::signbit(value)));
+void put_free_real_field(float value, char* field) {
+  // The text is built right-aligned in `text`, whose last bytes leave room
+  // for the whole-word copies below to run past the text's end.
+  char text[kFreeRealWidth + 8];
+  std::memset(text, ' ', kFreeRealWidth);
+  char* const end = text + kFreeRealWidth;
+
+  if (!std::isfinite(value)) {
+    const std::string_view name = non_finite_name(std::isnan(value), std::signbit(value));
+    std::memcpy(end - name.size(), name.data(), name.size());
+    std::memcpy(field, text, kFreeRealWidth);
+    return;
+  }
 
   const float magnitude = std::fabs(value);
-  const RoundedDecimal rounded = round_decimal(magnitude, kFreeDigits);
+  const RoundedDecimal rounded = round_to_seven_digits(magnitude);
   // The rounded digits followed by zeros: digits past the 7th significant
   // one are written as '0'.
-  char digits[kFreeDigits + kFreeDecimals + 1];
-  put_digits(digits, rounded.digits, kFreeDigits);
-  std::memset(digits + kFreeDigits, '0', kFreeDecimals + 1);
-
-  // Longest text: sign, 8 integer digits (a carry at 10^7, which no float
-  // reaches), point, 6 decimals.
-  char text[16];
-  char* out = text;
-  if (value < 0) *out++ = '-';
+  char digits[16];
+  put_seven_digits(digits, rounded.digits);
+  std::memset(digits + kFreeDigits, '0', sizeof digits - kFreeDigits);
 
   // The form follows the value before rounding; the digits before the point
-  // follow the rounded value, whose exponent a carry may have raised.
+  // follow the rounded value, whose exponent a carry may have raised. No
+  // float below 10^7 rounds up to it (the largest is 9999999), so the fixed
+  // form has at most 7 integer digits and the text at most 15 characters.
+  const bool negative = value < 0;
   if (magnitude >= 1.0f && magnitude < 1e7f) {
-    const auto integer_digits = static_cast<std::size_t>(rounded.exponent);
-    std::memcpy(out, digits, integer_digits);
-    out += integer_digits;
-    *out++ = '.';
-    std::memcpy(out, digits + integer_digits, kFreeDecimals);
-    out += kFreeDecimals;
+    const int integer_digits = rounded.exponent;
+    char* out = end - (integer_digits + 1 + kFreeDecimals);
+    if (negative) out[-1] = '-';
+    // Eight bytes at a time: the point and the decimals overwrite what the
+    // first copy wrote past the integer digits.
+    std::memcpy(out, digits, 8);
+    out[integer_digits] = '.';
+    std::memcpy(out + integer_digits + 1, digits + integer_digits, 8);
   } else {
-    *out++ = digits[0];
-    *out++ = '.';
-    std::memcpy(out, digits + 1, kFreeDigits - 1);
-    out += kFreeDigits - 1;
-    *out++ = 'E';
-    out = put_exponent(out, rounded.digits == 0 ? 0 : rounded.exponent - 1);
+    // d.ddddddE+xx: a float's decimal exponent always has two digits.
+    char* out = end - 12;
+    if (negative) out[-1] = '-';
+    out[0] = digits[0];
+    out[1] = '.';
+    std::memcpy(out + 2, digits + 1, 8);
+    out[8] = 'E';
+    const int exponent = rounded.digits == 0 ? 0 : rounded.exponent - 1;
+    out[9] = exponent < 0 ? '-' : '+';
+    const auto shown = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+    std::memcpy(out + 10, &kDigitPairs[2 * shown], 2);
   }
-  return std::string(text, static_cast<std::size_t>(out - text));
+  std::memcpy(field, text, kFreeRealWidth);
+}
+
+std::string format_free_real(float value) {
+  char field[kFreeRealWidth];
+  put_free_real_field(value, field);
+  const std::string_view text(field, kFreeRealWidth);
+  return std::string(text.substr(text.find_first_not_of(' ')));
 }
 
 }  // namespace lpplot

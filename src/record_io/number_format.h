@@ -4,6 +4,7 @@
 #ifndef LPPLOT_RECORD_IO_NUMBER_FORMAT_H_
 #define LPPLOT_RECORD_IO_NUMBER_FORMAT_H_
 
+#include <cstddef>
 #include <string>
 
 #include "record_io/extended.h"
@@ -23,11 +24,20 @@ std::string format_exponent_field(float value);
 // (" .258+121"), and a value whose exponent needs more gives "*********".
 std::string format_exponent_field(Extended value);
 
+// The width of a free-format real's field; no text is longer.
+inline constexpr std::size_t kFreeRealWidth = 15;
+
 // The free-format text of a real, 1 to 15 characters, not padded:
 // "1.500000", "-2.500000", "1234567.000000" for 1 <= |value| < 10^7,
 // otherwise "5.000000E-01", "0.000000E+00", "1.234568E+07".
 // Non-finite values give "Infinity", "-Infinity" or "NaN".
 std::string format_free_real(float value);
+
+// The same text right-aligned in a field of kFreeRealWidth characters,
+// blanks before it, written to field[0 .. kFreeRealWidth); nothing else is
+// touched. This is the form a free-format statement needs, without building
+// a string.
+void put_free_real_field(float value, char* field);
 
 }  // namespace lpplot
 
