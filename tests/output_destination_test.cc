@@ -204,5 +204,54 @@ TEST(FreeFormat, FiveValuesMakeTwoRecords) {
             "        5.000000\r\n");
 }
 
+TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
+  std::ostringstream out, err;
+  Destinations d(out, err);
+  d.console.kind = RecordKind::kPlain;
+  const std::vector<float> values(70, 1.0f);  // more than a statement built on the stack
+  ASSERT_TRUE(write_free_format(d.console, values).ok());
+  const std::string value = "        1.000000";  // a blank and the 15-column field
+  std::string expected;
+  for (int r = 0; r < 17; ++r) expected += value + value + value + value + "\r\n";
+  expected += value + value + "\r\n";
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(free_format_length(values.size()), expected.size());
+}
+
+// Records handed over together read exactly as when written one by one: whole
+// with CR LF on a disk file, and on the console without their first
+// character, each line ended when the next record begins.
+TEST(WriteRecords, SameBytesAsOneRecordAtATime) {
+  struct Case {
+    RecordKind kind;
+    const char* lines;
+    const char* expected;  // after the destination is closed
+  };
+  const Case cases[] = {
+      {RecordKind::kPlain, " A\r\n B\r\n", " A\r\n B\r\n"},
+      {RecordKind::kCarriageControl, " A\r\n B\r\n", "A\r\nB\r\n"},
+      {RecordKind::kCarriageControl, " A\r\n\r\n C\r\n", "A\r\n\r\nC\r\n"},
+      {RecordKind::kCarriageControl, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    Destinations d(out, err);
+    d.console.kind = c.kind;
+    ASSERT_TRUE(write_records(d.console, c.lines).ok());
+    ASSERT_TRUE(close_all_destinations(d).ok());
+    EXPECT_EQ(out.str(), c.expected) << "lines " << c.lines;
+  }
+}
+
+TEST(WriteRecords, ConsoleLineStateCarriesOver) {
+  std::ostringstream out, err;
+  Destinations d(out, err);
+  ASSERT_TRUE(write_record(d.console, " A").ok());
+  ASSERT_TRUE(write_records(d.console, " B\r\n C\r\n").ok());
+  ASSERT_TRUE(write_record(d.console, " D").ok());
+  ASSERT_TRUE(close_all_destinations(d).ok());
+  EXPECT_EQ(out.str(), "A\r\nB\r\nC\r\nD\r\n");
+}
+
 }  // namespace
 }  // namespace lpplot

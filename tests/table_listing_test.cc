@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -83,6 +84,47 @@ TEST(ListTable, OneStatementPerPoint) {
   for (const Case& c : cases) {
     EXPECT_EQ(listed(c.points, c.y_count, c.row_count), c.expected) << c.name;
   }
+}
+
+// Enough points that their records are handed over in several parts: every
+// point still takes its three records, in order, on either kind of
+// destination.
+TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
+  constexpr int32_t kPoints = 500;
+  auto w = std::make_unique<WorkingStorage>();
+  std::string plain_expected, console_expected;
+  for (int32_t i = 0; i < kPoints; ++i) {
+    w->XValues[i] = static_cast<float>(i + 1);
+    std::string records = " " + field(std::to_string(i + 1) + ".000000");
+    for (int k = 0; k < 10; ++k) {
+      w->DataMatrix[i * 10 + k] = static_cast<float>(-k);
+      const std::string text = k == 0 ? "0.000000E+00" : "-" + std::to_string(k) + ".000000";
+      records += (k == 3 || k == 7 ? "\r\n " : " ") + field(text);
+    }
+    plain_expected += records + "\r\n";
+    // The console drops the first character of each record and ends a line
+    // when the next record begins.
+    for (std::size_t start = 0; start < records.size();) {
+      const std::size_t end = std::min(records.find("\r\n", start), records.size());
+      if (!console_expected.empty()) console_expected += "\r\n";
+      console_expected += records.substr(start + 1, end - start - 1);
+      start = end + 2;
+    }
+  }
+  const int32_t y_count = 10;
+
+  std::ostringstream plain_out;
+  OutputDestination plain;
+  plain.kind = RecordKind::kPlain;
+  plain.stream = &plain_out;
+  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, plain).ok());
+  EXPECT_EQ(plain_out.str(), plain_expected);
+
+  std::ostringstream console_out;
+  OutputDestination console;
+  console.stream = &console_out;
+  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, console).ok());
+  EXPECT_EQ(console_out.str(), console_expected);
 }
 
 }  // namespace

@@ -9,13 +9,38 @@ namespace lpplot {
 namespace {
 
 constexpr int kRecordColumns = 79;  // columns a record offers after its first position
-constexpr int kRealField = 15;
+constexpr int kRealField = static_cast<int>(kFreeRealWidth);
+constexpr std::size_t kLineEnd = 2;
+
+// How many reals a record takes under the rule of put_free_format_records:
+// the first needs 15 columns, each further one 16, and one that needs as many
+// columns as are left, or more, goes to the next record.
+constexpr std::size_t kRealsPerRecord = [] {
+  int columns_left = kRecordColumns - kRealField;
+  std::size_t reals = 1;
+  while (kRealField + 1 < columns_left) {
+    columns_left -= kRealField + 1;
+    ++reals;
+  }
+  return reals;
+}();
+
+// Statements up to this many reals are built on the stack.
+constexpr std::size_t kShortStatement = 64;
 
 }  // namespace
 
-Status write_free_format(OutputDestination& destination, std::span<const float> values) {
-  if (values.empty()) return Status::Ok();
-  std::string record = " ";
+std::size_t free_format_length(std::size_t count) {
+  // Every real takes its field and one blank before it: the carriage-control
+  // blank for the first of a record, the separating blank for the others.
+  const std::size_t records = (count + kRealsPerRecord - 1) / kRealsPerRecord;
+  return count * (1 + kFreeRealWidth) + records * kLineEnd;
+}
+
+std::size_t put_free_format_records(std::span<const float> values, char* out) {
+  if (values.empty()) return 0;
+  char* const start = out;
+  *out++ = ' ';
   int columns_left = kRecordColumns;
   bool first = true;
   for (const float value : values) {
@@ -24,18 +49,32 @@ Status write_free_format(OutputDestination& destination, std::span<const float> 
     // record when the value no longer fits.
     const int needed = first ? kRealField : kRealField + 1;
     if (!first && needed >= columns_left) {
-      if (Status s = write_record(destination, record); !s.ok()) return s;
-      record.clear();
+      *out++ = '\r';
+      *out++ = '\n';
       columns_left = kRecordColumns + 1;
     }
-    if (!first) record += ' ';
-    const std::string text = format_free_real(value);
-    record.append(static_cast<std::size_t>(kRealField) - text.size(), ' ');
-    record += text;
+    if (!first) *out++ = ' ';
+    put_free_real_field(value, out);
+    out += kRealField;
     columns_left -= needed;
     first = false;
   }
-  return write_record(destination, record);
+  *out++ = '\r';
+  *out++ = '\n';
+  return static_cast<std::size_t>(out - start);
+}
+
+Status write_free_format(OutputDestination& destination, std::span<const float> values) {
+  if (values.empty()) return Status::Ok();
+  const std::size_t length = free_format_length(values.size());
+  if (values.size() <= kShortStatement) {
+    char records[(1 + kFreeRealWidth) * kShortStatement + kLineEnd * kShortStatement];
+    put_free_format_records(values, records);
+    return write_records(destination, std::string_view(records, length));
+  }
+  std::string records(length, ' ');
+  put_free_format_records(values, records.data());
+  return write_records(destination, records);
 }
 
 Status write_free_format(OutputDestination& destination, std::string_view text) {

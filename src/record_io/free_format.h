@@ -3,6 +3,7 @@
 #ifndef LPPLOT_RECORD_IO_FREE_FORMAT_H_
 #define LPPLOT_RECORD_IO_FREE_FORMAT_H_
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -17,6 +18,16 @@ Status write_free_format(OutputDestination& destination, std::span<const float> 
 
 // One statement of a single text value: the record " " + text.
 Status write_free_format(OutputDestination& destination, std::string_view text);
+
+// The number of characters that the records of a statement of `count` reals
+// take, each record followed by CR LF.
+std::size_t free_format_length(std::size_t count);
+
+// Writes the records of one statement of reals to `out`, each followed by
+// CR LF, as a disk file receives them, and returns free_format_length of the
+// count. `out` must have room for that many characters. write_records hands
+// such records to any destination.
+std::size_t put_free_format_records(std::span<const float> values, char* out);
 
 }  // namespace lpplot
 

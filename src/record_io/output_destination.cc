@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -15,6 +16,8 @@ namespace lpplot {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Records up to this length are written together with their line end.
+constexpr std::size_t kShortRecord = 256;
 
 Status put(OutputDestination& destination, std::string_view bytes) {
   if (destination.discard || bytes.empty()) return Status::Ok();
@@ -174,8 +177,15 @@ Status end_pending_line(OutputDestination& destination) {
 
 Status write_record(OutputDestination& destination, std::string_view record) {
   if (destination.kind == RecordKind::kPlain) {
-    if (Status s = put(destination, record); !s.ok()) return s;
-    return put(destination, kLineEnd);
+    // One write for the record and its line end, where a short record allows.
+    char line[kShortRecord + kLineEnd.size()];
+    if (record.size() > kShortRecord) {
+      if (Status s = put(destination, record); !s.ok()) return s;
+      return put(destination, kLineEnd);
+    }
+    std::memcpy(line, record.data(), record.size());
+    std::memcpy(line + record.size(), kLineEnd.data(), kLineEnd.size());
+    return put(destination, std::string_view(line, record.size() + kLineEnd.size()));
   }
   // What the first character asks for before the rest of the record.
   const char control = record.empty() ? ' ' : record.front();
@@ -189,6 +199,19 @@ Status write_record(OutputDestination& destination, std::string_view record) {
   destination.line_pending = true;
   if (Status s = put(destination, before); !s.ok()) return s;
   return put(destination, record.empty() ? record : record.substr(1));
+}
+
+Status write_records(OutputDestination& destination, std::string_view lines) {
+  if (destination.kind == RecordKind::kPlain) return put(destination, lines);
+  // The console takes each record on its own: its line ends come before the
+  // records, not after them.
+  while (!lines.empty()) {
+    const std::size_t end = lines.find(kLineEnd);
+    if (Status s = write_record(destination, lines.substr(0, end)); !s.ok()) return s;
+    if (end == std::string_view::npos) break;
+    lines.remove_prefix(end + kLineEnd.size());
+  }
+  return Status::Ok();
 }
 
 Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,

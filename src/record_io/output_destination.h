@@ -53,6 +53,12 @@ struct Destinations {
 // '+') starts a new line; the record itself needs no line end.
 Status write_record(OutputDestination& destination, std::string_view record);
 
+// Writes the records that stand one after another in `lines`, each followed
+// by CR LF and none holding a CR LF of its own, exactly as write_record would
+// write them one by one; a disk file receives `lines` as they are, in one
+// write.
+Status write_records(OutputDestination& destination, std::string_view lines);
+
 // Writes `text` as it stands, outside the record convention (the stop line,
 // the name prompt). The line state is not touched.
 Status write_raw(OutputDestination& destination, std::string_view text);
