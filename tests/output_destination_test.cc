@@ -211,8 +211,9 @@ TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
   const std::vector<float> values(70, 1.0f);  // more than a statement built on the stack
   ASSERT_TRUE(write_free_format(d.console, values).ok());
   const std::string value = "        1.000000";  // a blank and the 15-column field
+  const std::string full = value + value + value + value + "\r\n";
   std::string expected;
-  for (int r = 0; r < 17; ++r) expected += value + value + value + value + "\r\n";
+  for (int r = 0; r < 17; ++r) expected += full;
   expected += value + value + "\r\n";
   EXPECT_EQ(out.str(), expected);
   EXPECT_EQ(free_format_length(values.size()), expected.size());

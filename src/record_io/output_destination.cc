@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -183,8 +182,8 @@ Status write_record(OutputDestination& destination, std::string_view record) {
       if (Status s = put(destination, record); !s.ok()) return s;
       return put(destination, kLineEnd);
     }
-    std::memcpy(line, record.data(), record.size());
-    std::memcpy(line + record.size(), kLineEnd.data(), kLineEnd.size());
+    record.copy(line, record.size());
+    kLineEnd.copy(line + record.size(), kLineEnd.size());
     return put(destination, std::string_view(line, record.size() + kLineEnd.size()));
   }
   // What the first character asks for before the rest of the record.
