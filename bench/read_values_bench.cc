@@ -24,8 +24,8 @@ constexpr int32_t kRows = 1000;
 std::string make_lines(int64_t kind, int32_t values) {
   static constexpr std::array<const char*, 8> kDecimals = {
       "0.841471", "-12.5e-3", "3353.5666", "-860", "28.8e-3", "0.402987", "994", "-7647.5282"};
-  static constexpr std::array<const char*, 8> kFreeFormat = {
-      "1.5", ",", "3*2.25", "4*", "1.5+3", "2D-1", ",,", "7"};
+  static constexpr std::array<const char*, 8> kFreeFormat = {"1.5",   ",",    "3*2.25", "4*",
+                                                             "1.5+3", "2D-1", ",,",     "7"};
   std::string text;
   int32_t n = 0;
   for (int32_t row = 0; row < kRows; ++row) {
@@ -82,9 +82,9 @@ BENCHMARK(BM_ReadValuesFromFile)->Arg(0)->Arg(1);
 
 // One value of each form, converted alone.
 void BM_ParseNumber(benchmark::State& state) {
-  static constexpr std::array<const char*, 6> kTexts = {"0.841471",  "-12.5e-3", "1.5+3",
-                                                        "123456789012345678", "3.4028234e38",
-                                                        "1.00000000000000000001"};
+  static constexpr std::array<const char*, 6> kTexts = {"0.841471",     "-12.5e-3",
+                                                        "1.5+3",        "123456789012345678",
+                                                        "3.4028234e38", "1.00000000000000000001"};
   const std::string text = kTexts[static_cast<std::size_t>(state.range(0))];
   for (auto _ : state) {
     const NumberResult result = parse_number(text);

@@ -37,7 +37,8 @@ int64_t non_blank_lines_after_header(std::string_view bytes) {
     std::string_view line = bytes.substr(0, lf);
     bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
     line = line.substr(0, line.find('\r'));
-    if (header && !line.empty() && std::string_view("\"!#*").find(line[0]) != std::string_view::npos) {
+    if (header && !line.empty() &&
+        std::string_view("\"!#*").find(line[0]) != std::string_view::npos) {
       continue;
     }
     header = false;
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::create_directories(p);
     std::atexit([] {
       std::error_code ignored;
-      fs::remove_all(fs::temp_directory_path() / ("lpplot_fuzz_" + std::to_string(getpid())), ignored);
+      fs::remove_all(fs::temp_directory_path() / ("lpplot_fuzz_" + std::to_string(getpid())),
+                     ignored);
     });
     return p;
   }();
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int32_t curve_column = column(data[1]) % 3 == 0 ? column(data[1]) : 0;
   int32_t y_count = 1 + data[2] % 10;
   std::array<int32_t, 10> y_columns{};
-  for (std::size_t k = 0; k < y_columns.size(); ++k) y_columns[k] = column(data[3 + k % 3] + static_cast<uint8_t>(k));
+  for (std::size_t k = 0; k < y_columns.size(); ++k)
+    y_columns[k] = column(data[3 + k % 3] + static_cast<uint8_t>(k));
   const lpplot::Status extracted = lpplot::extract_columns(
       file, w->RowCount, w->ColumnCount, lpplot::kPointCapacity, lpplot::kRowCapacity,
       lpplot::kCurveCapacity, w->XValues, w->DataMatrix, curve_column, w->RowBuffer, x_column,

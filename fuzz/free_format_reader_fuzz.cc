@@ -61,11 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Trace got = read_all(from_file, n);
   std::fclose(file);
 
-  if (got.values != expected.values || got.results.size() != expected.results.size()) __builtin_trap();
+  if (got.values != expected.values || got.results.size() != expected.results.size())
+    __builtin_trap();
   for (std::size_t i = 0; i < got.results.size(); ++i) {
     const lpplot::ReadResult& a = got.results[i];
     const lpplot::ReadResult& b = expected.results[i];
-    if (a.outcome != b.outcome || a.condition != b.condition || a.taken != b.taken) __builtin_trap();
+    if (a.outcome != b.outcome || a.condition != b.condition || a.taken != b.taken)
+      __builtin_trap();
   }
   return 0;
 }

@@ -46,8 +46,10 @@ std::optional<std::string> c_form(std::string_view text) {
     const char c = text[i];
     out += 'e';
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D') ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) out += text[i++];
-    else if (c == '+' || c == '-') return std::nullopt;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+      out += text[i++];
+    else if (c == '+' || c == '-')
+      return std::nullopt;
     if (i == text.size()) return std::nullopt;
     for (; i < text.size(); ++i) {
       if (!digit(text[i])) return std::nullopt;
@@ -63,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 100) return 0;  // longer values never reach the conversion
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const lpplot::NumberResult r = lpplot::parse_number(text);
-  if (r.condition == 0 && !(std::fabs(r.value) <= std::numeric_limits<float>::max())) __builtin_trap();
-  if (r.condition != 0 && r.condition != lpplot::kInvalidReal && r.condition != lpplot::kRealOverflow) {
+  if (r.condition == 0 && !(std::fabs(r.value) <= std::numeric_limits<float>::max()))
+    __builtin_trap();
+  if (r.condition != 0 && r.condition != lpplot::kInvalidReal &&
+      r.condition != lpplot::kRealOverflow) {
     __builtin_trap();
   }
 

@@ -166,7 +166,8 @@ void check_page(std::string_view bytes, bool console, bool file_page) {
     }
     for (std::size_t c = 0; c < columns; ++c) {
       const char cell = line[13 + c - 1 - shown];
-      if (cell != ' ' && cell != '*' && (cell < 'A' || cell > 'J')) fail("a cell outside the symbols");
+      if (cell != ' ' && cell != '*' && (cell < 'A' || cell > 'J'))
+        fail("a cell outside the symbols");
     }
   }
 }
@@ -231,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto line_end = input.find('\n');
   std::string_view line = input.substr(0, line_end);
   const std::string body(line_end == std::string_view::npos ? std::string_view()
-                                                             : input.substr(line_end + 1));
+                                                            : input.substr(line_end + 1));
   const bool from_stdin = !line.empty() && line[0] == '<';
   if (from_stdin) line.remove_prefix(1);
 
@@ -265,8 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Outcome& o = first;
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
   const bool option_error = o.status == 1 && o.err.empty();
-  if (option_error && !option_error_line(o.out)) fail("status 1 without a report or an option error");
-  if (o.status == 1 && !o.err.empty() && !well_formed_report(o.err)) fail("a malformed fatal report");
+  if (option_error && !option_error_line(o.out))
+    fail("status 1 without a report or an option error");
+  if (o.status == 1 && !o.err.empty() && !well_formed_report(o.err))
+    fail("a malformed fatal report");
 
   // Whatever happened, the data file is as it was.
   if (!from_stdin && !captured) {

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 class ColumnExtractionTest : public ScratchFolderTest {
  protected:
-
   // Extracts from `text` into fresh working storage, as the driver would
   // after a count of `rows` rows and `columns` values per row.
   Status extract(std::string_view text, int32_t rows, int32_t columns, int32_t x_column,
@@ -34,15 +33,19 @@ class ColumnExtractionTest : public ScratchFolderTest {
     for (std::size_t k = 0; k < y.size(); ++k) y_columns[k] = y[k];
     const int32_t y_count = static_cast<int32_t>(y.size());
     return extract_columns(locate_file("data.dat", folder_), w_->RowCount, w_->ColumnCount,
-                           kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues, w_->DataMatrix,
-                           curve_column, w_->RowBuffer, x_column, y_columns, w_->CurveKeys, y_count);
+                           kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues,
+                           w_->DataMatrix, curve_column, w_->RowBuffer, x_column, y_columns,
+                           w_->CurveKeys, y_count);
   }
 
-  std::vector<float> xs(int n) const { return std::vector<float>(w_->XValues.begin(), w_->XValues.begin() + n); }
+  std::vector<float> xs(int n) const {
+    return std::vector<float>(w_->XValues.begin(), w_->XValues.begin() + n);
+  }
   // Y(k, 1..n).
   std::vector<float> ys(int k, int n) const {
     std::vector<float> v;
-    for (int i = 0; i < n; ++i) v.push_back(w_->DataMatrix[static_cast<std::size_t>(i * 10 + k - 1)]);
+    for (int i = 0; i < n; ++i)
+      v.push_back(w_->DataMatrix[static_cast<std::size_t>(i * 10 + k - 1)]);
     return v;
   }
   std::vector<float> keys(int n) const {
@@ -131,10 +134,8 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
     int number;
   };
   const Case cases[] = {
-      {"1 2\n3 x\n", kInvalidReal},
-      {"1 2\n3 4e38\n", kRealOverflow},
-      {"1 2\n3 '4'\n", kInvalidNumber},
-      {"1 2\n3 0*4\n", kRepeatNotPositive},
+      {"1 2\n3 x\n", kInvalidReal},       {"1 2\n3 4e38\n", kRealOverflow},
+      {"1 2\n3 '4'\n", kInvalidNumber},   {"1 2\n3 0*4\n", kRepeatNotPositive},
       {"1 2\n3 2*4*\n", kMultipleRepeat},
   };
   for (const Case& c : cases) {
@@ -147,9 +148,9 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
   fs::remove(folder_ / "data.dat");
   std::array<int32_t, 10> y{2};
   const int32_t rows = 1, columns = 2, zero = 0, one = 1;
-  const Status missing = extract_columns(locate_file("data.dat", folder_), rows, columns,
-                                         kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues,
-                                         w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
+  const Status missing = extract_columns(
+      locate_file("data.dat", folder_), rows, columns, kPointCapacity, kRowCapacity, kCurveCapacity,
+      w_->XValues, w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

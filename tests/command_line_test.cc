@@ -36,8 +36,12 @@ TEST(NumberValue, KeepsTheFullValueUpToTheLargestInteger) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"", 0},          {"007", 7},          {"65538", 65538},
-      {"40000", 40000}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
+      {"", 0},
+      {"007", 7},
+      {"65538", 65538},
+      {"40000", 40000},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
       {"99999999999999999999999", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(number_value(c.word), c.expected) << c.word;
@@ -69,8 +73,14 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
       {{"-x"}, Expected{}},
       {{"-X", "3"}, with([](Expected& e) { e.x_column = 3; })},
       {{"-x", "-y", "4"}, with([](Expected& e) { e.y_columns[0] = 4; })},
-      {{"-o", "-y"}, with([](Expected& e) { e.to_screen = 0; e.output_file = "-y"; })},
-      {{"-c", "3", "-x", "3"}, with([](Expected& e) { e.curve_column = 3; e.x_column = 3; })},
+      {{"-o", "-y"}, with([](Expected& e) {
+         e.to_screen = 0;
+         e.output_file = "-y";
+       })},
+      {{"-c", "3", "-x", "3"}, with([](Expected& e) {
+         e.curve_column = 3;
+         e.x_column = 3;
+       })},
       {{"-c"}, Expected{}},
       {{"-x", "0", "-c"}, with([](Expected& e) { e.x_column = 0; })},
       {{"-y", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, with([](Expected& e) {
@@ -84,7 +94,10 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
          e.y_columns = {8, 6, 7};
        })},
       {{"-s", "5"}, with([](Expected& e) { e.swap_axes = 1; })},
-      {{"-n", "1", "-S"}, with([](Expected& e) { e.table_mode = 1; e.swap_axes = 1; })},
+      {{"-n", "1", "-S"}, with([](Expected& e) {
+         e.table_mode = 1;
+         e.swap_axes = 1;
+       })},
       {{"-N"}, with([](Expected& e) { e.table_mode = 1; })},
       {{"-x", "99999999999"}, with([](Expected& e) { e.x_column = 2147483647; })},
   };

@@ -96,8 +96,10 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
     ASSERT_TRUE(s.ok()) << (s.fatal() ? s.failure().number : 0);
     EXPECT_EQ(RowCount, c.rows);
     EXPECT_EQ(ColumnCount, c.columns);
-    for (std::size_t i = 0; i < c.first_values.size(); ++i) EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
-    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size(); ++i) {
+    for (std::size_t i = 0; i < c.first_values.size(); ++i)
+      EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
+    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size();
+         ++i) {
       EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
     }
     EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
@@ -166,12 +168,8 @@ TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
     std::string_view first_line;  // what a read of one line then gives
   };
   const Case cases[] = {
-      {"# a\n\"b\n 1 2\n", " 1 2"},
-      {"#\n\n#x\n", ""},
-      {"*\r\n!\r\n5 6\r\n", "5 6"},
-      {"!a\n#b\n", "(end)"},
-      {"#a\n\x1a", "(end)"},
-      {"\x1a#\n", "\x1a#"},
+      {"# a\n\"b\n 1 2\n", " 1 2"}, {"#\n\n#x\n", ""},     {"*\r\n!\r\n5 6\r\n", "5 6"},
+      {"!a\n#b\n", "(end)"},        {"#a\n\x1a", "(end)"}, {"\x1a#\n", "\x1a#"},
   };
   for (const Case& c : cases) {
     DataFile file;

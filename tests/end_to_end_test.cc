@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Section {
-  std::string kind;                // file, dir, stdin, stdout, stderr, expect, absent, present
-  std::string name;                // for file, dir, expect, absent, present
+  std::string kind;  // file, dir, stdin, stdout, stderr, expect, absent, present
+  std::string name;  // for file, dir, expect, absent, present
   std::string bytes;
 };
 
@@ -78,7 +78,10 @@ std::string content_line(const std::string& line, const std::string& line_end) {
       case 'r': bytes += '\r'; break;
       case 'n': bytes += '\n'; break;
       case 't': bytes += '\t'; break;
-      case 'c': if (i + 1 == line.size()) return bytes; bytes += "\\c"; break;
+      case 'c':
+        if (i + 1 == line.size()) return bytes;
+        bytes += "\\c";
+        break;
       case 'x':
         if (i + 2 < line.size() && hex_digit(line[i + 1]) >= 0 && hex_digit(line[i + 2]) >= 0) {
           bytes += static_cast<char>(hex_digit(line[i + 1]) * 16 + hex_digit(line[i + 2]));
@@ -86,7 +89,10 @@ std::string content_line(const std::string& line, const std::string& line_end) {
           break;
         }
         [[fallthrough]];
-      default: bytes += '\\'; bytes += e; break;
+      default:
+        bytes += '\\';
+        bytes += e;
+        break;
     }
   }
   return bytes + line_end;
@@ -171,7 +177,8 @@ class EndToEnd : public ::testing::TestWithParam<fs::path> {};
 TEST_P(EndToEnd, Case) {
   const Case c = read_case(GetParam());
   const fs::path folder = fs::temp_directory_path() /
-                          ("lpplot_case_" + c.title + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                          ("lpplot_case_" + c.title + "_" +
+                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(folder);
   fs::create_directories(folder);
 
@@ -207,7 +214,8 @@ TEST_P(EndToEnd, Case) {
       ASSERT_TRUE(fs::exists(folder / s.name)) << s.name << " is missing";
       EXPECT_EQ(visible(read_file(folder / s.name)), visible(s.bytes)) << "file " << s.name;
     } else if (s.kind == "absent") {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / s.name))) << s.name << " should not exist";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / s.name)))
+          << s.name << " should not exist";
     } else if (s.kind == "present") {
       EXPECT_TRUE(fs::exists(folder / s.name)) << s.name << " should exist";
     }

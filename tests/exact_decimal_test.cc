@@ -204,7 +204,8 @@ TEST(RoundDecimalFloatRoad, EveryBinadeAtItsEndsAndInside) {
     ASSERT_TRUE(float_roads_agree_in(first, first + 1024)) << "biased exponent " << biased;
     ASSERT_TRUE(float_roads_agree_in(last - 1024, last)) << "biased exponent " << biased;
     for (int i = 0; i < 1024; ++i)
-      ASSERT_TRUE(float_roads_agree(first + (random() & 0x7fffffu))) << "biased exponent " << biased;
+      ASSERT_TRUE(float_roads_agree(first + (random() & 0x7fffffu)))
+          << "biased exponent " << biased;
   }
 }
 

@@ -177,9 +177,9 @@ TEST(ReadValues, Repeats) {
 
 TEST(ReadValues, InvalidValuesEndTheRead) {
   const std::string zeros99(99, '0');
-  const std::string hundred = zeros99 + "5";             // 100 characters: 5
-  const std::string hundred_one = zeros99 + "05";        // 101 characters
-  const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";     // 100 with the prefix
+  const std::string hundred = zeros99 + "5";                             // 100 characters: 5
+  const std::string hundred_one = zeros99 + "05";                        // 101 characters
+  const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";  // 100 with the prefix
   const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
   const std::string spaced_hundred = "1* " + std::string(97, '0') + "5";  // blanks not counted
   const std::string spaced_hundred_one = "1* " + std::string(98, '0') + "5";

@@ -164,14 +164,10 @@ TEST(FormatFreeReal, RoundsTheExactValueToSevenDigits) {
 
 TEST(PutFreeRealField, RightAlignsInFifteenAndTouchesNothingElse) {
   const Case cases[] = {
-      {1.5f, "       1.500000"},
-      {-1234567.0f, "-1234567.000000"},
-      {9999999.0f, " 9999999.000000"},
-      {-0.5f, "  -5.000000E-01"},
-      {-FLT_MAX, "  -3.402823E+38"},
-      {0.0f, "   0.000000E+00"},
-      {-kInf, "      -Infinity"},
-      {std::numeric_limits<float>::quiet_NaN(), "            NaN"},
+      {1.5f, "       1.500000"},       {-1234567.0f, "-1234567.000000"},
+      {9999999.0f, " 9999999.000000"}, {-0.5f, "  -5.000000E-01"},
+      {-FLT_MAX, "  -3.402823E+38"},   {0.0f, "   0.000000E+00"},
+      {-kInf, "      -Infinity"},      {std::numeric_limits<float>::quiet_NaN(), "            NaN"},
   };
   for (const Case& c : cases) {
     // Guard bytes on both sides of the field must keep their value.

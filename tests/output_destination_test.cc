@@ -136,8 +136,8 @@ TEST_F(OutputDestinationTest, DeviceNamesChooseDevices) {
     OutputDestination Destinations::*expected;
   };
   const Case cases[] = {
-      {"CON", &Destinations::console},   {"con.txt", &Destinations::console},
-      {" User ", &Destinations::console}, {"err", &Destinations::error},
+      {"CON", &Destinations::console},         {"con.txt", &Destinations::console},
+      {" User ", &Destinations::console},      {"err", &Destinations::error},
       {"nul.dat", &Destinations::output_file},
   };
   for (const Case& c : cases) {
@@ -190,7 +190,8 @@ TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
   ASSERT_TRUE(write_free_format(destinations_.console, "ERROR! Too many lines in data file!").ok());
   EXPECT_TRUE(stop_program(destinations_).stopped());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
-  EXPECT_EQ(out_.str(), "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(out_.str(),
+            "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
 }
 
 TEST(FreeFormat, FiveValuesMakeTwoRecords) {

@@ -75,9 +75,15 @@ TEST(ListTable, OneStatementPerPoint) {
            field("3.000000") + "\r\n" + " " + field("4.000000") + " " + field("5.000000") + " " +
            field("6.000000") + " " + field("7.000000") + "\r\n" + " " + field("8.000000") + " " +
            field("9.000000") + " " + field("10.000000") + "\r\n"},
-      {"negative zero prints as zero", {{-0.0f, {-0.0f}}}, 1, 1,
+      {"negative zero prints as zero",
+       {{-0.0f, {-0.0f}}},
+       1,
+       1,
        " " + field("0.000000E+00") + " " + field("0.000000E+00") + "\r\n"},
-      {"only the first RowCount points", {{1, {2}}, {3, {4}}}, 1, 1,
+      {"only the first RowCount points",
+       {{1, {2}}, {3, {4}}},
+       1,
+       1,
        " " + field("1.000000") + " " + field("2.000000") + "\r\n"},
       {"no points", {{1, {2}}}, 1, 0, ""},
   };

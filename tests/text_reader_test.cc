@@ -30,7 +30,8 @@ class TextReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = fs::temp_directory_path() /
-            ("lpplot_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("lpplot_text_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override {
     if (file_ != nullptr) std::fclose(file_);
@@ -40,7 +41,8 @@ class TextReaderTest : public ::testing::Test {
 
   std::FILE* open(std::string_view bytes) {
     if (file_ != nullptr) std::fclose(file_);
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file_ = std::fopen(path_.c_str(), "rb");
     return file_;
   }
@@ -66,7 +68,9 @@ TEST_F(TextReaderTest, LineRules) {
       {"\x1a\x1a", ""},
       {"\0"sv, ""},
       // Followed by anything, even a line end, such bytes are characters.
-      {"a\x1a\0b"sv, "a\x1a\x1a" "b"},
+      {"a\x1a\0b"sv,
+       "a\x1a\x1a"
+       "b"},
       {"a\x1a\n", "a\x1a\n"},
       {"\x1a\r\n\x1a", "\x1a\n"},
       // After a CR nothing up to the LF counts, NULs included.

@@ -19,20 +19,20 @@ float column_value(std::span<const float> row, int32_t column) {
 
 }  // namespace
 
-Status extract_columns(const FileRef& data_file, const int32_t& RowCount, const int32_t& ColumnCount,
-                       int32_t point_capacity, int32_t row_capacity, int32_t curve_capacity,
-                       std::span<float> XValues, std::span<float> DataMatrix,
-                       const int32_t& curve_column, std::span<float> RowBuffer,
-                       const int32_t& x_column, const std::array<int32_t, 10>& y_columns,
-                       std::span<float> CurveKeys, const int32_t& y_count) {
+Status extract_columns(const FileRef& data_file, const int32_t& RowCount,
+                       const int32_t& ColumnCount, int32_t point_capacity, int32_t row_capacity,
+                       int32_t curve_capacity, std::span<float> XValues,
+                       std::span<float> DataMatrix, const int32_t& curve_column,
+                       std::span<float> RowBuffer, const int32_t& x_column,
+                       const std::array<int32_t, 10>& y_columns, std::span<float> CurveKeys,
+                       const int32_t& y_count) {
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
 
   // The driver keeps every count within its capacities; the bounds here
   // only make sure that nothing outside the arrays is ever touched.
-  const std::span<float> row =
-      RowBuffer.first(static_cast<std::size_t>(std::clamp<int32_t>(
-          row_capacity, 0, static_cast<int32_t>(RowBuffer.size()))));
+  const std::span<float> row = RowBuffer.first(static_cast<std::size_t>(
+      std::clamp<int32_t>(row_capacity, 0, static_cast<int32_t>(RowBuffer.size()))));
   const int32_t width = std::clamp<int32_t>(ColumnCount, 0, static_cast<int32_t>(row.size()));
   const int32_t stride = std::max<int32_t>(curve_capacity, 0);
   const int32_t curves = std::clamp<int32_t>(y_count, 0, std::min<int32_t>(stride, 10));

@@ -18,12 +18,13 @@ namespace lpplot {
 // CurveKeys(i) = column `curve_column` when that is not 0. A column above
 // `row_capacity` reads as 0. Fails with the fatal report of the open or read
 // that went wrong; rows before it are stored.
-Status extract_columns(const FileRef& data_file, const int32_t& RowCount, const int32_t& ColumnCount,
-                       int32_t point_capacity, int32_t row_capacity, int32_t curve_capacity,
-                       std::span<float> XValues, std::span<float> DataMatrix,
-                       const int32_t& curve_column, std::span<float> RowBuffer,
-                       const int32_t& x_column, const std::array<int32_t, 10>& y_columns,
-                       std::span<float> CurveKeys, const int32_t& y_count);
+Status extract_columns(const FileRef& data_file, const int32_t& RowCount,
+                       const int32_t& ColumnCount, int32_t point_capacity, int32_t row_capacity,
+                       int32_t curve_capacity, std::span<float> XValues,
+                       std::span<float> DataMatrix, const int32_t& curve_column,
+                       std::span<float> RowBuffer, const int32_t& x_column,
+                       const std::array<int32_t, 10>& y_columns, std::span<float> CurveKeys,
+                       const int32_t& y_count);
 
 }  // namespace lpplot
 

@@ -51,7 +51,8 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
   const int64_t got = file.reader().read_line(line.data(), kFirstLineLength);
-  if (got == TextReader::kEnd) return Status::Fatal(io_failure(kEndOfFile, kOpRead, data_file.name));
+  if (got == TextReader::kEnd)
+    return Status::Fatal(io_failure(kEndOfFile, kOpRead, data_file.name));
   if (got < 0) return refused_read(data_file);
   length = static_cast<std::size_t>(got);
   return Status::Ok();
@@ -147,10 +148,11 @@ Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<floa
   // before it fails, null values and repeats counted as what they stand
   // for. A read of one value more than the row holds tells whether the line
   // has too many; a slash makes any read of it succeed.
-  const int32_t room = std::max<int32_t>(
-      0, std::min<int32_t>(capacity, static_cast<int32_t>(RowBuffer.size())));
+  const int32_t room =
+      std::max<int32_t>(0, std::min<int32_t>(capacity, static_cast<int32_t>(RowBuffer.size())));
   TextReader probe(std::string_view(line.data(), length));
-  const ReadResult result = read_values(probe, capacity + 1, RowBuffer.first(static_cast<std::size_t>(room)));
+  const ReadResult result =
+      read_values(probe, capacity + 1, RowBuffer.first(static_cast<std::size_t>(room)));
   if (result.outcome == ReadOutcome::kDone) {
     if (Status s = write_record(console, kAlert); !s.ok()) return s;
     ColumnCount = capacity;

@@ -11,10 +11,11 @@ namespace lpplot {
 
 namespace {
 
-constexpr int kLongestValue = 100;       // characters; a longer value is invalid
-constexpr int kSignificantDigits = 18;   // digits of a number that count for more than their place
+constexpr int kLongestValue = 100;      // characters; a longer value is invalid
+constexpr int kSignificantDigits = 18;  // digits of a number that count for more than their place
 constexpr double kLargestFloat = 3.4028234663852886e+38;
-constexpr int64_t kExponentCeiling = 1'000'000;  // far beyond any float, so clamping changes nothing
+constexpr int64_t kExponentCeiling =
+    1'000'000;  // far beyond any float, so clamping changes nothing
 constexpr int64_t kRepeatCeiling = int64_t{1} << 40;  // more copies than any read can take
 
 bool is_separator(int c) {
@@ -235,8 +236,8 @@ inline const char* take_number(const char* p, const char* end, float& number) {
 // target, until n values are taken or a byte needs the general path;
 // returns the number of bytes taken.
 template <bool kStopped>
-std::size_t scan_window(std::string_view window, int32_t n, std::span<float> target,
-                        int32_t& taken, bool& after_value) {
+std::size_t scan_window(std::string_view window, int32_t n, std::span<float> target, int32_t& taken,
+                        bool& after_value) {
   const std::size_t room = target.size();
   const char* const start = window.data();
   const char* const end = start + window.size();
@@ -387,15 +388,11 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
         reader.advance();
         if (!reader.skip_line()) return failed(kReadRefused, taken);
         return ReadResult{ReadOutcome::kDone, 0, taken};
-      case TextReader::kEnd:
-        return ReadResult{ReadOutcome::kEndOfFile, 0, taken};
-      case TextReader::kFailed:
-        return failed(kReadRefused, taken);
+      case TextReader::kEnd: return ReadResult{ReadOutcome::kEndOfFile, 0, taken};
+      case TextReader::kFailed: return failed(kReadRefused, taken);
       case '\'':
-      case '(':
-        return failed(kInvalidNumber, taken);  // text or a pair, never a number
-      default:
-        break;
+      case '(': return failed(kInvalidNumber, taken);  // text or a pair, never a number
+      default: break;
     }
 
     float number = 0.0f;
@@ -422,7 +419,8 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
           token.star = -1;  // a star from here on is a second one
           collect_value(reader, token);
           if (token.length > kLongestValue) return failed(kInvalidReal, taken);
-          value = std::string_view(token.text + prefix, static_cast<std::size_t>(token.length) - prefix);
+          value = std::string_view(token.text + prefix,
+                                   static_cast<std::size_t>(token.length) - prefix);
           if (token.star >= 0) return failed(kMultipleRepeat, taken);
         }
       } else if (value.find('*') != std::string_view::npos) {

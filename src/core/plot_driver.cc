@@ -53,8 +53,8 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
   }
 
   if (Status s = extract_columns(data, w.RowCount, w.ColumnCount, kPointCapacity, kRowCapacity,
-                                 kCurveCapacity, w.XValues, w.DataMatrix, curve_column,
-                                 w.RowBuffer, x_column, y_columns, w.CurveKeys, y_count);
+                                 kCurveCapacity, w.XValues, w.DataMatrix, curve_column, w.RowBuffer,
+                                 x_column, y_columns, w.CurveKeys, y_count);
       !s.ok()) {
     return s;
   }
@@ -67,8 +67,8 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
   // A family of more than ten curves does not fit the curve slots: the run
   // goes on with the columns as extracted.
   if (w.CurveCount >= 2 && w.CurveCount <= kCurveCapacity) {
-    reshape_curves(kPointCapacity, kCurveCapacity, w.RowCount, y_count, w.WorkValues,
-                   w.WorkIndex, w.CurveKeys, w.CurveCount, w.XValues, w.DataMatrix);
+    reshape_curves(kPointCapacity, kCurveCapacity, w.RowCount, y_count, w.WorkValues, w.WorkIndex,
+                   w.CurveKeys, w.CurveCount, w.XValues, w.DataMatrix);
   }
 
   OutputDestination* destination = &destinations.console;
@@ -83,8 +83,8 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
   if (table_mode == 1) {
     return list_table(w.RowCount, y_count, w.XValues, w.DataMatrix, *destination);
   }
-  return render_plot(kPointCapacity, kCurveCapacity, y_count, w.RowCount, w.XValues,
-                     w.DataMatrix, w.WorkValues, to_screen, swap_axes, *destination);
+  return render_plot(kPointCapacity, kCurveCapacity, y_count, w.RowCount, w.XValues, w.DataMatrix,
+                     w.WorkValues, to_screen, swap_axes, *destination);
 }
 
 }  // namespace lpplot

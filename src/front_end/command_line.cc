@@ -35,7 +35,8 @@ class OptionWalk {
         error = column_option(request_.curve_column, "in c-option ...\n", stop);
         // The curve column is compared with the X column as it stands so far;
         // "-c" as the last word stops parsing before the test.
-        if (!error && !stop && request_.curve_column == request_.x_column) error = "in c-option ...\n";
+        if (!error && !stop && request_.curve_column == request_.x_column)
+          error = "in c-option ...\n";
       } else if (is_option(word, 'y')) {
         error = y_option();
       } else if (is_option(word, 's')) {
@@ -64,7 +65,10 @@ class OptionWalk {
       return std::nullopt;
     }
     switch (classify_argument(next_word())) {
-      case ArgumentClass::kNumber: column = number_value(next_word()); i_ += 2; break;
+      case ArgumentClass::kNumber:
+        column = number_value(next_word());
+        i_ += 2;
+        break;
       case ArgumentClass::kOption: i_ += 1; break;
       case ArgumentClass::kBad: return message;
     }
@@ -139,8 +143,8 @@ int32_t number_value(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<std::string> parse_command_line(std::span<const std::string> words,
-                                              std::size_t first, PlotRequest& request) {
+std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
+                                              PlotRequest& request) {
   return OptionWalk(words, first, request).run();
 }
 

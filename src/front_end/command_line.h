@@ -29,8 +29,8 @@ int32_t number_value(std::string_view word);
 // Applies the option words words[first..] to `request`, which holds the
 // defaults or what earlier words set. Returns the message of the first bad
 // word, after which nothing more is looked at; nullopt when all is well.
-std::optional<std::string> parse_command_line(std::span<const std::string> words,
-                                              std::size_t first, PlotRequest& request);
+std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
+                                              PlotRequest& request);
 
 // Writes the option error line "ERROR ! " message "\n" to `out`. The caller
 // ends the run with status 1 and runs nothing else.

@@ -16,13 +16,13 @@ std::string name_field(std::string_view name);
 
 struct PlotRequest {
   std::string data_file = name_field("");  // blank-filled name field
-  int32_t y_count = 1;                      // entries of y_columns in use, 1..10
-  int32_t x_column = 1;                     // 0: the row number is X
-  std::array<int32_t, 10> y_columns{2};     // one curve per entry
-  int32_t curve_column = 0;                 // 0: no family of curves
-  int32_t to_screen = 1;                    // 0: the file page into output_file
-  int32_t swap_axes = 0;                    // 1: X runs up the page
-  int32_t table_mode = 0;                   // 1: a table instead of a plot
+  int32_t y_count = 1;                     // entries of y_columns in use, 1..10
+  int32_t x_column = 1;                    // 0: the row number is X
+  std::array<int32_t, 10> y_columns{2};    // one curve per entry
+  int32_t curve_column = 0;                // 0: no family of curves
+  int32_t to_screen = 1;                   // 0: the file page into output_file
+  int32_t swap_axes = 0;                   // 1: X runs up the page
+  int32_t table_mode = 0;                  // 1: a table instead of a plot
   std::string output_file = name_field("");
 };
 

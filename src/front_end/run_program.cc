@@ -18,8 +18,7 @@ constexpr int kStatusFailure = 1;
 // The one place a run ends: every destination is closed exactly once, and
 // a fatal failure, of the run or of the closing itself, is reported. Other
 // ends give `exit_status`.
-int finish(Destinations& destinations, std::ostream& err, const Status& status,
-           int exit_status) {
+int finish(Destinations& destinations, std::ostream& err, const Status& status, int exit_status) {
   const Status closed = close_all_destinations(destinations);
   const Status& failed = status.fatal() ? status : closed;
   if (failed.fatal()) {
@@ -58,8 +57,7 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
   RunContext context{destinations, in, folder};
   Status status = plot_driver(request.data_file, request.y_count, request.x_column,
                               request.y_columns, request.curve_column, request.to_screen,
-                              request.swap_axes, request.table_mode, request.output_file,
-                              context);
+                              request.swap_axes, request.table_mode, request.output_file, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.

@@ -113,7 +113,8 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
   for (int32_t i = 1; i <= point_count; ++i) {
     // Adding a half before truncating puts a point into the nearest cell,
     // an exact half going to the higher one.
-    const Extended x_offset = cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
+    const Extended x_offset =
+        cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
     const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5L, 1, C)
                                           : cell_number(x_offset + 0.5L, 0, R - 1);
     for (int32_t k = 1; k <= curve_count; ++k) {

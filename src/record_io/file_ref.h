@@ -16,8 +16,8 @@ namespace lpplot {
 std::string_view trim_blanks(std::string_view field);
 
 struct FileRef {
-  std::string name;             // the trimmed name, as reports print it
-  std::filesystem::path path;   // the name, relative names taken inside the run's folder
+  std::string name;            // the trimmed name, as reports print it
+  std::filesystem::path path;  // the name, relative names taken inside the run's folder
   // A data file that can be read only once (a pipe, a device) is held whole
   // in an anonymous temporary file, which every opening then reads instead.
   std::shared_ptr<std::FILE> copy;

@@ -22,7 +22,8 @@ std::string_view standard_message(int number) {
 }
 
 IoFailure io_failure(int number, std::string_view operation, std::string_view file_name) {
-  return IoFailure{number, operation, std::string(file_name), std::string(standard_message(number))};
+  return IoFailure{number, operation, std::string(file_name),
+                   std::string(standard_message(number))};
 }
 
 namespace {
@@ -49,7 +50,8 @@ IoFailure close_failure(std::string_view file_name, int error_number) {
 }
 
 void report_io_failure(std::ostream& err, const IoFailure& failure) {
-  err << "\r\nrun-time error F" << failure.number << failure.operation << failure.file_name << ")\r\n";
+  err << "\r\nrun-time error F" << failure.number << failure.operation << failure.file_name
+      << ")\r\n";
   if (!failure.message.empty()) err << "- " << failure.message;
   err << "\r\n";
   err.flush();

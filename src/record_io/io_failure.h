@@ -11,19 +11,19 @@
 namespace lpplot {
 
 // Error numbers, printed as "F" and four digits.
-inline constexpr int kFileNotFound = 6416;        // "file not found"
-inline constexpr int kReadRefused = 6500;         // "file not open for reading or file locked"
-inline constexpr int kEndOfFile = 6501;           // "end of file encountered"
-inline constexpr int kInvalidReal = 6103;         // "invalid REAL"
-inline constexpr int kRealOverflow = 6104;        // "REAL math overflow"
-inline constexpr int kInvalidNumber = 6504;       // "invalid number in input"
-inline constexpr int kRepeatNotPositive = 6502;   // "positive integer expected in repeat field"
-inline constexpr int kMultipleRepeat = 6503;      // "multiple repeat field"
+inline constexpr int kFileNotFound = 6416;       // "file not found"
+inline constexpr int kReadRefused = 6500;        // "file not open for reading or file locked"
+inline constexpr int kEndOfFile = 6501;          // "end of file encountered"
+inline constexpr int kInvalidReal = 6103;        // "invalid REAL"
+inline constexpr int kRealOverflow = 6104;       // "REAL math overflow"
+inline constexpr int kInvalidNumber = 6504;      // "invalid number in input"
+inline constexpr int kRepeatNotPositive = 6502;  // "positive integer expected in repeat field"
+inline constexpr int kMultipleRepeat = 6503;     // "multiple repeat field"
 // Conditions of this program's own, reported with the system's text.
-inline constexpr int kOpenRefused = 6420;   // a file or device exists but cannot be opened
+inline constexpr int kOpenRefused = 6420;       // a file or device exists but cannot be opened
 inline constexpr int kOutputIsDataFile = 6422;  // "output file is the data file"
-inline constexpr int kWriteFailed = 6600;   // a write or flush was refused (disk full, ...)
-inline constexpr int kCloseFailed = 6601;   // closing a file failed
+inline constexpr int kWriteFailed = 6600;       // a write or flush was refused (disk full, ...)
+inline constexpr int kCloseFailed = 6601;       // closing a file failed
 
 // The operations a report can name, as printed.
 inline constexpr std::string_view kOpOpen = ": OPEN(";

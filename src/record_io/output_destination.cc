@@ -147,7 +147,8 @@ Status close_destination(OutputDestination& destination) {
     const bool flushed = std::fflush(file) == 0;
     const int flush_error = errno;
     const bool closed = std::fclose(file) == 0;
-    if (status.ok() && !flushed) status = Status::Fatal(write_failure(destination.name, flush_error));
+    if (status.ok() && !flushed)
+      status = Status::Fatal(write_failure(destination.name, flush_error));
     if (status.ok() && !closed) status = Status::Fatal(close_failure(destination.name, errno));
   }
   return status;
