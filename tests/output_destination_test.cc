@@ -158,6 +158,20 @@ TEST_F(OutputDestinationTest, DeviceNamesChooseDevices) {
   }
 }
 
+// A printer that the machine does not have is refused, and no file is made
+// in its place.
+TEST_F(OutputDestinationTest, MissingPrinterIsRefusedNotCreated) {
+  if (fs::exists(fs::symlink_status("/dev/lp0"))) GTEST_SKIP() << "this machine has /dev/lp0";
+  for (const char* name : {"PRN", "lpt1.txt"}) {
+    const Status s = open(name);
+    ASSERT_TRUE(s.fatal()) << name;
+    EXPECT_EQ(s.failure().number, kFileNotFound) << name;
+    EXPECT_EQ(s.failure().operation, kOpOpen) << name;
+    EXPECT_EQ(s.failure().file_name, name);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/lp0"))) << name;
+  }
+}
+
 TEST_F(OutputDestinationTest, ConsoleDeviceSharesTheConsoleLineState) {
   ASSERT_TRUE(write_record(destinations_.console, " ALERT").ok());
   ASSERT_TRUE(open("CON").ok());

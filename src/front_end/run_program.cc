@@ -15,14 +15,21 @@ namespace {
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
 
-// The one place a run ends: every destination is closed exactly once, and
-// a fatal failure, of the run or of the closing itself, is reported. Other
+// The one place a run ends: a fatal failure is reported first, then every
+// destination is closed, exactly once; so a line of the console still
+// pending gets its line end after the report, as at any end of the program.
+// A failure of the closing itself is reported when nothing failed before;
+// after a report it adds nothing, since the run has already failed. Other
 // ends give `exit_status`.
 int finish(Destinations& destinations, std::ostream& err, const Status& status, int exit_status) {
+  if (status.fatal()) {
+    report_io_failure(err, status.failure());
+    [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+    return kStatusFailure;
+  }
   const Status closed = close_all_destinations(destinations);
-  const Status& failed = status.fatal() ? status : closed;
-  if (failed.fatal()) {
-    report_io_failure(err, failed.failure());
+  if (closed.fatal()) {
+    report_io_failure(err, closed.failure());
     return kStatusFailure;
   }
   return exit_status;

@@ -72,7 +72,16 @@ Device device_named(std::string_view name) {
   return Device::kNone;
 }
 
+// A device is only ever opened, never made: where the machine has none by
+// that name (or a file or a folder stands in its place), the open is
+// refused, instead of creating a file that would take the output.
 Status open_device(OutputDestination& destination, const char* path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return Status::Fatal(open_failure(destination.name, ENOENT));
+  if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
+    return Status::Fatal(open_failure(destination.name, ENODEV));
+  }
   destination.file = std::fopen(path, "wb");
   if (destination.file == nullptr) return Status::Fatal(open_failure(destination.name, errno));
   return Status::Ok();
