@@ -78,7 +78,8 @@ Device device_named(std::string_view name) {
 Status open_device(OutputDestination& destination, const char* path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return Status::Fatal(open_failure(destination.name, ENOENT));
+  if (!std::filesystem::exists(status))
+    return Status::Fatal(open_failure(destination.name, ENOENT));
   if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
     return Status::Fatal(open_failure(destination.name, ENODEV));
   }
