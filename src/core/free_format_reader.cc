@@ -14,8 +14,8 @@ namespace {
 constexpr int kLongestValue = 100;      // characters; a longer value is invalid
 constexpr int kSignificantDigits = 18;  // digits of a number that count for more than their place
 constexpr double kLargestFloat = 3.4028234663852886e+38;
-constexpr int64_t kExponentCeiling =
-    1'000'000;  // far beyond any float, so clamping changes nothing
+// Far beyond any float, so clamping an exponent to it changes nothing.
+constexpr int64_t kExponentCeiling = 1'000'000;
 constexpr int64_t kRepeatCeiling = int64_t{1} << 40;  // more copies than any read can take
 
 bool is_separator(int c) {
@@ -101,7 +101,9 @@ bool parse_repeat_count(std::string_view text, int64_t& count) {
   return value;
 }
 
-// The powers of ten that a double holds exactly.
+// The whole numbers up to this one, and the powers of ten below, are exact
+// doubles.
+constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -111,7 +113,6 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 inline double to_double(uint64_t digits, int64_t power) {
   // When both operands are exact, the one rounding of the product or
   // quotient is the correct one.
-  constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
   if (digits <= kExactIntegers && power >= -22 && power <= 22) {
     const double d = static_cast<double>(digits);
     return power >= 0 ? d * kExactPowers[power] : d / kExactPowers[-power];
@@ -200,7 +201,6 @@ inline const char* take_number(const char* p, const char* end, float& number) {
     // A plain decimal, the commonest value: at most 18 digits and no
     // exponent, so it is in range, and the quotient of two exact doubles
     // is rounded once, correctly.
-    constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
     if (digits > kExactIntegers) return nullptr;  // rare: more than 15 digits
     const float single = static_cast<float>(static_cast<double>(digits) / kExactPowers[-power]);
     number = negative ? -single : single;

@@ -25,9 +25,6 @@ constexpr std::size_t kRealsPerRecord = [] {
   return reals;
 }();
 
-// Statements up to this many reals are built on the stack.
-constexpr std::size_t kShortStatement = 64;
-
 }  // namespace
 
 std::size_t free_format_length(std::size_t count) {
@@ -66,13 +63,7 @@ std::size_t put_free_format_records(std::span<const float> values, char* out) {
 
 Status write_free_format(OutputDestination& destination, std::span<const float> values) {
   if (values.empty()) return Status::Ok();
-  const std::size_t length = free_format_length(values.size());
-  if (values.size() <= kShortStatement) {
-    char records[(1 + kFreeRealWidth) * kShortStatement + kLineEnd * kShortStatement];
-    put_free_format_records(values, records);
-    return write_records(destination, std::string_view(records, length));
-  }
-  std::string records(length, ' ');
+  std::string records(free_format_length(values.size()), ' ');
   put_free_format_records(values, records.data());
   return write_records(destination, records);
 }

@@ -188,11 +188,11 @@ Status end_pending_line(OutputDestination& destination) {
 Status write_record(OutputDestination& destination, std::string_view record) {
   if (destination.kind == RecordKind::kPlain) {
     // One write for the record and its line end, where a short record allows.
-    char line[kShortRecord + kLineEnd.size()];
     if (record.size() > kShortRecord) {
       if (Status s = put(destination, record); !s.ok()) return s;
       return put(destination, kLineEnd);
     }
+    char line[kShortRecord + kLineEnd.size()];
     record.copy(line, record.size());
     kLineEnd.copy(line + record.size(), kLineEnd.size());
     return put(destination, std::string_view(line, record.size() + kLineEnd.size()));
