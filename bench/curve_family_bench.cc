@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/working_storage.h"
 #include "core/curve_family.h"
 #include "core/distinct_values_scan.h"
-#include "core/working_storage.h"
 
 namespace lpplot {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/working_storage.h"
+#include "base/working_storage.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_ref.h"
+#include "base/working_storage.h"
 #include "core/column_extraction.h"
 #include "core/data_file_reader.h"
 #include "core/table_listing.h"
-#include "core/working_storage.h"
-#include "record_io/file_ref.h"
 #include "record_io/output_destination.h"
 
 namespace {

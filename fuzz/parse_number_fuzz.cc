@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/io_failure.h"
 #include "core/free_format_reader.h"
-#include "record_io/io_failure.h"
 
 namespace {
 

@@ -42,10 +42,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file_ref.h"
+#include "core/plot_request.h"
 #include "front_end/command_line.h"
-#include "front_end/plot_request.h"
 #include "front_end/run_program.h"
-#include "record_io/file_ref.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/working_storage.h"
-#include "record_io/io_failure.h"
+#include "base/io_failure.h"
+#include "base/working_storage.h"
 #include "scratch_folder.h"
 
 namespace lpplot {

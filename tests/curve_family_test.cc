@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/working_storage.h"
 #include "core/distinct_values_scan.h"
-#include "core/working_storage.h"
 
 namespace lpplot {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "record_io/io_failure.h"
+#include "base/io_failure.h"
 #include "scratch_folder.h"
 
 namespace lpplot {

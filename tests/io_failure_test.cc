@@ -1,4 +1,4 @@
-#include "record_io/io_failure.h"
+#include "base/io_failure.h"
 
 #include <gtest/gtest.h>
 

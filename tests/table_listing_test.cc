@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/working_storage.h"
+#include "base/working_storage.h"
 
 namespace lpplot {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "record_io/file_ref.h"
-#include "record_io/status.h"
+#include "base/file_ref.h"
+#include "base/status.h"
 
 namespace lpplot {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/io_failure.h"
 #include "core/free_format_reader.h"
-#include "record_io/io_failure.h"
 
 namespace lpplot {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 
+#include "base/file_ref.h"
+#include "base/status.h"
 #include "core/free_format_reader.h"
 #include "core/text_reader.h"
-#include "record_io/file_ref.h"
 #include "record_io/output_destination.h"
-#include "record_io/status.h"
 
 namespace lpplot {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "record_io/io_failure.h"
+#include "base/io_failure.h"
 
 namespace lpplot {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <new>
 
+#include "base/file_ref.h"
+#include "base/working_storage.h"
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
 #include "core/data_file_reader.h"
 #include "core/table_listing.h"
-#include "core/working_storage.h"
 #include "plot/render_plot.h"
-#include "record_io/file_ref.h"
 #include "record_io/free_format.h"
 
 namespace lpplot {

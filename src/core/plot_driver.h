@@ -9,8 +9,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "base/status.h"
 #include "record_io/output_destination.h"
-#include "record_io/status.h"
 
 namespace lpplot {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "front_end/plot_request.h"
+#include "core/plot_request.h"
 
 namespace lpplot {
 

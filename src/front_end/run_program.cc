@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "core/plot_driver.h"
+#include "core/plot_request.h"
 #include "front_end/command_line.h"
-#include "front_end/plot_request.h"
 #include "front_end/stdin_capture.h"
 #include "record_io/output_destination.h"
 

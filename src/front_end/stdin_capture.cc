@@ -6,7 +6,7 @@
 #include <istream>
 #include <system_error>
 
-#include "record_io/file_ref.h"
+#include "base/file_ref.h"
 
 namespace lpplot {
 

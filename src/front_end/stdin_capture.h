@@ -8,8 +8,8 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "front_end/plot_request.h"
-#include "record_io/status.h"
+#include "base/status.h"
+#include "core/plot_request.h"
 
 namespace lpplot {
 

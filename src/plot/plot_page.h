@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/extended.h"
 #include "plot/plot_raster.h"
-#include "record_io/extended.h"
 
 namespace lpplot {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "record_io/extended.h"
+#include "base/extended.h"
 
 namespace lpplot {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "record_io/extended.h"
+#include "base/extended.h"
 
 namespace lpplot {
 

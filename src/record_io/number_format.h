@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "record_io/extended.h"
+#include "base/extended.h"
 
 namespace lpplot {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "record_io/file_ref.h"
+#include "base/file_ref.h"
 
 namespace lpplot {
 

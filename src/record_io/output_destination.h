@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "record_io/status.h"
+#include "base/status.h"
 
 namespace lpplot {
 

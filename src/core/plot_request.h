@@ -1,6 +1,6 @@
 // What the command line asks for: the nine values handed to the plot driver.
-#ifndef LPPLOT_FRONT_END_PLOT_REQUEST_H_
-#define LPPLOT_FRONT_END_PLOT_REQUEST_H_
+#ifndef LPPLOT_CORE_PLOT_REQUEST_H_
+#define LPPLOT_CORE_PLOT_REQUEST_H_
 
 #include <array>
 #include <cstdint>
@@ -28,4 +28,4 @@ struct PlotRequest {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_FRONT_END_PLOT_REQUEST_H_
+#endif  // LPPLOT_CORE_PLOT_REQUEST_H_

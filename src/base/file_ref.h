@@ -1,8 +1,8 @@
 // File names travel as blank-filled text fields; whoever opens a file uses
 // the text without its leading and trailing blanks. A FileRef is that name,
 // as reports print it, together with the path that opens it.
-#ifndef LPPLOT_RECORD_IO_FILE_REF_H_
-#define LPPLOT_RECORD_IO_FILE_REF_H_
+#ifndef LPPLOT_BASE_FILE_REF_H_
+#define LPPLOT_BASE_FILE_REF_H_
 
 #include <cstdio>
 #include <filesystem>
@@ -28,4 +28,4 @@ FileRef locate_file(std::string_view field, const std::filesystem::path& folder)
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_RECORD_IO_FILE_REF_H_
+#endif  // LPPLOT_BASE_FILE_REF_H_

@@ -1,4 +1,4 @@
-#include "front_end/plot_request.h"
+#include "core/plot_request.h"
 
 namespace lpplot {
 

@@ -1,13 +1,13 @@
 // How a step of the program ended: it went on normally, the program was
 // stopped with the stop line (exit status 0), or an input/output operation
 // failed and the fatal report is due (exit status 1).
-#ifndef LPPLOT_RECORD_IO_STATUS_H_
-#define LPPLOT_RECORD_IO_STATUS_H_
+#ifndef LPPLOT_BASE_STATUS_H_
+#define LPPLOT_BASE_STATUS_H_
 
 #include <optional>
 #include <utility>
 
-#include "record_io/io_failure.h"
+#include "base/io_failure.h"
 
 namespace lpplot {
 
@@ -40,4 +40,4 @@ class [[nodiscard]] Status {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_RECORD_IO_STATUS_H_
+#endif  // LPPLOT_BASE_STATUS_H_

@@ -2,8 +2,8 @@
 // 80-bit extended format (64-bit significand) and rounded to a float only
 // where a value is stored. `long double` is that format on x86 Linux; the
 // build refuses any platform where it is not, rather than plot differently.
-#ifndef LPPLOT_RECORD_IO_EXTENDED_H_
-#define LPPLOT_RECORD_IO_EXTENDED_H_
+#ifndef LPPLOT_BASE_EXTENDED_H_
+#define LPPLOT_BASE_EXTENDED_H_
 
 #include <limits>
 
@@ -18,4 +18,4 @@ static_assert(std::numeric_limits<Extended>::digits == 64 &&
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_RECORD_IO_EXTENDED_H_
+#endif  // LPPLOT_BASE_EXTENDED_H_

@@ -1,9 +1,10 @@
-// The core's working storage: every array the steps of a run share. The
-// plot driver owns one instance for the run; it starts all zeros, which the
-// steps rely on (a row read that fills nothing leaves zeros, an empty plot
-// takes its ranges from the zero first elements).
-#ifndef LPPLOT_CORE_WORKING_STORAGE_H_
-#define LPPLOT_CORE_WORKING_STORAGE_H_
+// The run's working storage: its points and curves and every array the
+// steps of a run share. It stands below the core and the plot, which both
+// work on it. The plot driver owns one instance for the run; it starts all
+// zeros, which the steps rely on (a row read that fills nothing leaves
+// zeros, an empty plot takes its ranges from the zero first elements).
+#ifndef LPPLOT_BASE_WORKING_STORAGE_H_
+#define LPPLOT_BASE_WORKING_STORAGE_H_
 
 #include <array>
 #include <cstddef>
@@ -31,4 +32,4 @@ struct WorkingStorage {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_CORE_WORKING_STORAGE_H_
+#endif  // LPPLOT_BASE_WORKING_STORAGE_H_

@@ -1,8 +1,8 @@
 // The fatal input/output report: which operation failed on which file, and
 // why. Deep code never ends the program; it hands an IoFailure up inside a
 // Status, and the program's entry writes the report once and ends the run.
-#ifndef LPPLOT_RECORD_IO_IO_FAILURE_H_
-#define LPPLOT_RECORD_IO_IO_FAILURE_H_
+#ifndef LPPLOT_BASE_IO_FAILURE_H_
+#define LPPLOT_BASE_IO_FAILURE_H_
 
 #include <iosfwd>
 #include <string>
@@ -60,4 +60,4 @@ void report_io_failure(std::ostream& err, const IoFailure& failure);
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_RECORD_IO_IO_FAILURE_H_
+#endif  // LPPLOT_BASE_IO_FAILURE_H_

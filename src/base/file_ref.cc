@@ -1,4 +1,4 @@
-#include "record_io/file_ref.h"
+#include "base/file_ref.h"
 
 namespace lpplot {
 
