@@ -237,8 +237,7 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
 
 TEST_F(OutputDestinationTest, ConsoleFormFileThatIsTheDataFileIsRefused) {
   write_file(folder_ / "LINE", "1 2\n");
-  const Status s =
-      open_output_file(destinations_, "LINE", in_, folder_, chosen_, folder_ / "LINE");
+  const Status s = open_output_file(destinations_, "LINE", in_, folder_, chosen_, folder_ / "LINE");
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().number, kOutputIsDataFile);
   (void)close_all_destinations(destinations_);
@@ -274,12 +273,8 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
     const char* file;
   };
   const Case cases[] = {
-      {nullptr, kReadRefused, nullptr},
-      {"", kEndOfFile, nullptr},
-      {"  \r\n", kEndOfFile, nullptr},
-      {"out.txt\r\n", 0, "out.txt"},
-      {"out.txt", 0, "out.txt"},
-      {" \r\nout.txt\n", 0, "out.txt"},
+      {nullptr, kReadRefused, nullptr}, {"", kEndOfFile, nullptr}, {"  \r\n", kEndOfFile, nullptr},
+      {"out.txt\r\n", 0, "out.txt"},    {"out.txt", 0, "out.txt"}, {" \r\nout.txt\n", 0, "out.txt"},
   };
   for (const Case& c : cases) {
     const std::string label = c.reply == nullptr ? "refused" : visible_name(c.reply);

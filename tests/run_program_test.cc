@@ -44,7 +44,9 @@ TEST_F(RunProgramTest, HelpAndVersion) {
   };
   const std::string version_line = std::string("lpplot ") + LPPLOT_TEST_VERSION + "\n";
   const Case cases[] = {
-      {{"--help"}, "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n", 0},
+      {{"--help"},
+       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
+       0},
       {{"--help", "-o", "out.txt", "-x", "a"}, "Usage: lpplot ", 0},
       {{"--version"}, version_line.c_str(), 0},
       {{"--version", "data.dat", "-o", "out.txt"}, version_line.c_str(), 0},
