@@ -196,6 +196,10 @@ Destinations::Destinations(std::ostream& out, std::ostream& err) {
   error.stream = &err;
 }
 
+bool writes_each_statement_at_once(const OutputDestination& destination) {
+  return destination.stream != nullptr;
+}
+
 Status write_raw(OutputDestination& destination, std::string_view text) {
   return put(destination, text);
 }

@@ -61,6 +61,11 @@ Status write_record(OutputDestination& destination, std::string_view record);
 // they are, standard output all their console form, flushed at once.
 Status write_records(OutputDestination& destination, std::string_view lines);
 
+// Whether `destination` takes each free-format statement in a write of its
+// own: standard output and standard error do, so that a refused write is
+// found at the statement it belongs to. A disk file takes many at once.
+bool writes_each_statement_at_once(const OutputDestination& destination);
+
 // Writes `text` as it stands, outside the record convention (the stop line,
 // the name prompt). The line state is not touched.
 Status write_raw(OutputDestination& destination, std::string_view text);
