@@ -135,8 +135,8 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
 }
 
 // On the console each point's statement (its record without the leading
-// blank) is a write of its own, so a refused
-// write ends the table at the point it belongs to.
+// blank) is a write of its own, so a refused write ends the table at the
+// point it belongs to.
 TEST(ListTable, ConsoleTakesOneWritePerPoint) {
   auto w = std::make_unique<WorkingStorage>();
   for (int i = 0; i < 3; ++i) {
