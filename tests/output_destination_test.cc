@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_streams.h"
 #include "record_io/free_format.h"
 #include "scratch_folder.h"
 
@@ -16,6 +17,13 @@ namespace lpplot {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A reply with its line ends shown, for failure messages.
+std::string visible_name(std::string_view text) {
+  std::string shown;
+  for (const char c : text) shown += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return shown;
+}
 
 class OutputDestinationTest : public ScratchFolderTest {
  protected:
@@ -158,18 +166,82 @@ TEST_F(OutputDestinationTest, DeviceNamesChooseDevices) {
   }
 }
 
-// A printer that the machine does not have is refused, and no file is made
-// in its place.
-TEST_F(OutputDestinationTest, MissingPrinterIsRefusedNotCreated) {
-  if (fs::exists(fs::symlink_status("/dev/lp0"))) GTEST_SKIP() << "this machine has /dev/lp0";
-  for (const char* name : {"PRN", "lpt1.txt"}) {
-    const Status s = open(name);
-    ASSERT_TRUE(s.fatal()) << name;
-    EXPECT_EQ(s.failure().number, kFileNotFound) << name;
-    EXPECT_EQ(s.failure().operation, kOpOpen) << name;
-    EXPECT_EQ(s.failure().file_name, name);
-    EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/lp0"))) << name;
+// The printer and serial-port names are disk files of that very name, as
+// typed, that receive the console's form of the records; behind a folder
+// they are ordinary output files.
+TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
+  struct Case {
+    const char* field;
+    const char* file;  // what is made in the folder
+    const char* expected;
+    bool windows_device;  // Windows keeps the name for a device of its own, in any folder
+  };
+  const char* console_form = "A\r\nB\r\n";
+  const char* plain = " A\r\n B\r\n";
+  fs::create_directories(folder_ / "sub");
+  const Case cases[] = {
+      {"PRN", "PRN", console_form, true},
+      {"  prn.txt ", "prn.txt", console_form, true},
+      {"LPT1", "LPT1", console_form, true},
+      {"Lpt1.out", "Lpt1.out", console_form, true},
+      {"AUX", "AUX", console_form, true},
+      {"aux.dat", "aux.dat", console_form, true},
+      {"COM1", "COM1", console_form, true},
+      {"com1.x.y", "com1.x.y", plain, false},
+      {"LINE", "LINE", console_form, false},
+      {"line.txt", "line.txt", console_form, false},
+      {"sub/PRN", "sub/PRN", plain, true},
+      {"sub/lpt1.txt", "sub/lpt1.txt", plain, true},
+      {"sub/AUX", "sub/AUX", plain, true},
+      {"sub/com1", "sub/com1", plain, true},
+      {"sub/line.txt", "sub/line.txt", plain, false},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    if (c.windows_device) continue;
+#endif
+    write_file(folder_ / c.file, "an old content longer than the records");
+    std::ostringstream out, err;
+    Destinations d(out, err);
+    std::istringstream in;
+    OutputDestination* chosen = nullptr;
+    ASSERT_TRUE(open_output_file(d, c.field, in, folder_, chosen).ok()) << c.field;
+    ASSERT_TRUE(write_record(*chosen, " A").ok()) << c.field;
+    ASSERT_TRUE(write_record(*chosen, " B").ok()) << c.field;
+    ASSERT_TRUE(close_all_destinations(d).ok()) << c.field;
+    EXPECT_EQ(read_file(folder_ / c.file), c.expected) << c.field;
+    EXPECT_EQ(out.str(), "") << c.field;
+    EXPECT_EQ(err.str(), "") << c.field;
   }
+}
+
+// A name with a folder in it is a path even when its last part is a device
+// name or its folder looks like one.
+TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
+  for (const char* folder : {"nul.d", "con.d", "err.d"}) {
+    fs::create_directories(folder_ / folder);
+    const std::string name = std::string(folder) + "/out";
+    ASSERT_TRUE(open(name).ok()) << name;
+    EXPECT_EQ(chosen_, &destinations_.output_file) << name;
+    ASSERT_TRUE(write_record(*chosen_, " A").ok()) << name;
+    ASSERT_TRUE(close_all_destinations(destinations_).ok()) << name;
+    EXPECT_EQ(read_file(folder_ / name), " A\r\n") << name;
+    destinations_.closed = false;
+  }
+  fs::create_directories(folder_ / "sub");
+  ASSERT_TRUE(open("sub/NUL").ok());
+  EXPECT_FALSE(chosen_->discard);
+  EXPECT_EQ(chosen_->kind, RecordKind::kPlain);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(OutputDestinationTest, ConsoleFormFileThatIsTheDataFileIsRefused) {
+  write_file(folder_ / "LINE", "1 2\n");
+  const Status s = open_output_file(destinations_, "LINE", in_, folder_, chosen_, folder_ / "LINE");
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(s.failure().number, kOutputIsDataFile);
+  (void)close_all_destinations(destinations_);
+  EXPECT_EQ(read_file(folder_ / "LINE"), "1 2\n");
 }
 
 TEST_F(OutputDestinationTest, ConsoleDeviceSharesTheConsoleLineState) {
@@ -192,12 +264,42 @@ TEST_F(OutputDestinationTest, BlankNameIsAskedFor) {
   EXPECT_EQ(read_file(folder_ / "out.txt"), " A\r\n");
 }
 
-TEST_F(OutputDestinationTest, BlankNameAtTheEndOfInputIsAReadFailure) {
-  const Status s = open("", "");
-  ASSERT_TRUE(s.fatal());
-  EXPECT_EQ(s.failure().number, kEndOfFile);
-  EXPECT_EQ(s.failure().operation, kOpRead);
-  EXPECT_EQ(s.failure().file_name, "CON");
+// Only the end of the input is F6501; a read that is refused (standard
+// input closed, or a folder) is F6500. A CR LF reply loses both characters.
+TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
+  struct Case {
+    const char* reply;  // nullptr: every read is refused
+    int failure;        // 0: the reply names the file
+    const char* file;
+  };
+  const Case cases[] = {
+      {nullptr, kReadRefused, nullptr}, {"", kEndOfFile, nullptr}, {"  \r\n", kEndOfFile, nullptr},
+      {"out.txt\r\n", 0, "out.txt"},    {"out.txt", 0, "out.txt"}, {" \r\nout.txt\n", 0, "out.txt"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.reply == nullptr ? "refused" : visible_name(c.reply);
+    std::ostringstream out, err;
+    Destinations d(out, err);
+    RefusingInput refusing;
+    std::istringstream text(c.reply == nullptr ? "" : c.reply);
+    std::istream in(c.reply == nullptr ? static_cast<std::streambuf*>(&refusing) : text.rdbuf());
+    OutputDestination* chosen = nullptr;
+    const Status s = open_output_file(d, "", in, folder_, chosen);
+    if (c.failure != 0) {
+      ASSERT_TRUE(s.fatal()) << label;
+      EXPECT_EQ(s.failure().number, c.failure) << label;
+      EXPECT_EQ(s.failure().operation, kOpRead) << label;
+      EXPECT_EQ(s.failure().file_name, "CON") << label;
+      EXPECT_EQ(s.failure().message, standard_message(c.failure)) << label;
+    } else {
+      ASSERT_TRUE(s.ok()) << label;
+      ASSERT_TRUE(write_record(*chosen, " A").ok()) << label;
+      ASSERT_TRUE(close_all_destinations(d).ok()) << label;
+      EXPECT_EQ(read_file(folder_ / c.file), " A\r\n") << label;
+      EXPECT_EQ(fs::directory_iterator(folder_)->path().filename(), c.file) << label;
+      fs::remove(folder_ / c.file);
+    }
+  }
 }
 
 TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
@@ -206,6 +308,60 @@ TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(out_.str(),
             "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
+}
+
+// Standard output gets each record, and each free-format statement, in one
+// write that is flushed at once: nothing waits in a buffer for a later
+// record, so a refused write is found at the record it belongs to.
+TEST(ConsoleWrites, EveryRecordIsOneWriteFlushedAtOnce) {
+  WriteLog log;
+  std::ostream out(&log);
+  std::ostringstream err;
+  Destinations d(out, err);
+  ASSERT_TRUE(write_record(d.console, " A").ok());
+  ASSERT_TRUE(write_record(d.console, " B").ok());
+  const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  ASSERT_TRUE(write_free_format(d.console, values).ok());
+  EXPECT_TRUE(stop_program(d).stopped());
+  ASSERT_TRUE(close_all_destinations(d).ok());
+  const std::vector<std::string> expected = {
+      "A",
+      "\r\nB",
+      "\r\n       1.000000        2.000000        3.000000        4.000000"
+      "\r\n       5.000000",
+      "\r\nStop - Program terminated.\r\n",
+      "\r\n",
+  };
+  EXPECT_EQ(log.writes, expected);
+  EXPECT_EQ(log.unflushed, "");
+}
+
+TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
+  struct Case {
+    const char* device;  // the output file's name; nullptr: standard output itself
+    const char* reported;
+  };
+  for (const Case& c : {Case{nullptr, "CON"}, Case{"con.txt", "CON"}, Case{"ERR", "ERR"}}) {
+    WriteLog log(1);
+    std::ostream stream(&log);
+    std::ostringstream other;
+    const bool to_error = c.device != nullptr && std::string_view(c.device) == "ERR";
+    Destinations d(to_error ? static_cast<std::ostream&>(other) : stream,
+                   to_error ? stream : static_cast<std::ostream&>(other));
+    OutputDestination* chosen = &d.console;
+    std::istringstream in;
+    if (c.device != nullptr) {
+      ASSERT_TRUE(open_output_file(d, c.device, in, fs::temp_directory_path(), chosen).ok());
+    }
+    const std::string label = c.device == nullptr ? "console" : c.device;
+    ASSERT_TRUE(write_record(*chosen, " A").ok()) << label;
+    const Status s = write_record(*chosen, " B");
+    ASSERT_TRUE(s.fatal()) << label;
+    EXPECT_EQ(s.failure().number, kWriteFailed) << label;
+    EXPECT_EQ(s.failure().operation, kOpWrite) << label;
+    EXPECT_EQ(s.failure().file_name, c.reported) << label;
+    EXPECT_EQ(log.writes, std::vector<std::string>{"A"}) << label;
+  }
 }
 
 TEST(FreeFormat, FiveValuesMakeTwoRecords) {

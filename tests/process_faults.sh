@@ -64,6 +64,23 @@ if [ -w /dev/full ]; then
   fi
   rm -f plot_tmp.zz1
 
+  # The ALERT record of a first line of 120 values goes to standard output
+  # before the output file is opened: its failed write ends the run there,
+  # and the existing output file keeps what it held.
+  for i in $(seq 120); do printf '1 '; done >wide.dat
+  printf '\n' >>wide.dat
+  printf 'keep me\n' >out
+  "$bin" wide.dat -o out >/dev/full 2>err.txt; status=$?
+  expect "ALERT to a full standard output" 1 \
+    '\r\nrun-time error F6600: WRITE(CON)\r\n- No space left on device\r\n' "$status" err.txt
+  expect_file "ALERT to a full standard output" 'keep me\n' out
+
+  for word in --help --version; do
+    "$bin" "$word" >/dev/full 2>err.txt; status=$?
+    expect "$word to a full standard output" 1 \
+      '\r\nrun-time error F6600: WRITE(CON)\r\n- No space left on device\r\n' "$status" err.txt
+  done
+
   "$bin" data.dat -o /dev/full 2>err.txt >/dev/null; status=$?
   expect "file page to a full device" 1 \
     '\r\nrun-time error F6600: WRITE(/dev/full)\r\n- No space left on device\r\n' "$status" err.txt
@@ -83,6 +100,26 @@ expect "closed standard input" 1 \
 expect "a folder as standard input" 1 \
   '\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n' "$status" err.txt
 rm -f plot_tmp.zz1
+
+# The name prompt: a refused read of standard input is F6500, only its end
+# is F6501.
+prompt='File name missing or blank - please enter file name\r\nUNIT 6? '
+"$bin" data.dat -n -o "" <&- >out.txt 2>err.txt; status=$?
+expect "name prompt on a closed standard input" 1 \
+  '\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n' "$status" err.txt
+expect_out "name prompt on a closed standard input" "$prompt" out.txt
+
+"$bin" data.dat -n -o "" <. >out.txt 2>err.txt; status=$?
+expect "name prompt on a folder as standard input" 1 \
+  '\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n' "$status" err.txt
+
+"$bin" data.dat -n -o "" </dev/null >out.txt 2>err.txt; status=$?
+expect "name prompt at the end of standard input" 1 \
+  '\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n' "$status" err.txt
+
+# --help and --version read nothing, not even a closed standard input.
+"$bin" --version <&- >out.txt 2>err.txt; status=$?
+expect "--version with standard input closed" 0 '' "$status" err.txt
 
 # A normal captured run removes its copy and exits 0.
 "$bin" <data.dat >out.txt 2>err.txt; status=$?

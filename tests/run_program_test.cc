@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fake_streams.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -29,6 +31,111 @@ TEST_F(RunProgramTest, FatalReportPrecedesTheClosingOfTheConsole) {
             "ALERT: More data elements than allowed!"
             "\r\nrun-time error F6501: READ(data.dat)\r\n- end of file encountered\r\n"
             "\r\n");
+}
+
+// "--help" and "--version" as the first word print on standard output and
+// end with status 0, whatever follows; nothing is read and no file is made.
+// Any other spelling, or either word later on the line, is what it always was.
+TEST_F(RunProgramTest, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* starts;  // the first line of standard output
+    int status;
+  };
+  const std::string version_line = std::string("lpplot ") + LPPLOT_TEST_VERSION + "\n";
+  const Case cases[] = {
+      {{"--help"},
+       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
+       0},
+      {{"--help", "-o", "out.txt", "-x", "a"}, "Usage: lpplot ", 0},
+      {{"--version"}, version_line.c_str(), 0},
+      {{"--version", "data.dat", "-o", "out.txt"}, version_line.c_str(), 0},
+      // Captured as ever, then refused as an option.
+      {{"--HELP"}, "ERROR ! ILLEGAL OPTION\n", 1},
+      {{"-help"}, "ERROR ! ILLEGAL OPTION\n", 1},
+      {{"data.dat", "--version"}, "ERROR ! ILLEGAL OPTION\n", 1},
+  };
+  write_file(folder_ / "data.dat", "1 2\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"lpplot"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const std::string label = c.words.front() + (c.words.size() > 1 ? " ..." : "");
+    std::istringstream in("1 2\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_program(words, in, out, err, folder_), c.status) << label;
+    EXPECT_TRUE(out.str().starts_with(c.starts)) << label << ": " << out.str();
+    EXPECT_EQ(err.str(), "") << label;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "out.txt")) << label;
+    if (c.status == 0) {
+      EXPECT_EQ(in.tellg(), 0) << label << ": standard input was read";
+      EXPECT_FALSE(std::filesystem::exists(folder_ / "plot_tmp.zz1")) << label;
+      EXPECT_EQ(out.str().find('\r'), std::string::npos) << label << ": lines end in LF";
+      EXPECT_EQ(out.str().back(), '\n') << label;
+    }
+    std::filesystem::remove(folder_ / "plot_tmp.zz1");
+  }
+}
+
+TEST_F(RunProgramTest, HelpThatCannotBeWrittenIsAWriteFailure) {
+  for (const char* word : {"--help", "--version"}) {
+    const std::vector<std::string> words = {"lpplot", word};
+    WriteLog refusing(0);
+    std::ostream out(&refusing);
+    std::istringstream in;
+    std::ostringstream err;
+    EXPECT_EQ(run_program(words, in, out, err, folder_), 1) << word;
+    EXPECT_TRUE(err.str().starts_with("\r\nrun-time error F6600: WRITE(CON)\r\n")) << err.str();
+  }
+}
+
+// With standard input on a terminal and no data file named, a bad option
+// ends the run before anything is typed: no copy is made. A terminal on
+// standard error too is told how to end the data; pipes and files are copied
+// first and told nothing.
+TEST_F(RunProgramTest, DataTypedAtATerminal) {
+  const std::string hint_prefix = "lpplot: reading the data from the terminal; end them with ";
+  struct Case {
+    Terminals terminals;
+    std::vector<std::string> options;
+    int status;
+    bool hint;
+    bool copy_left;
+    bool input_read;
+  };
+  const Case cases[] = {
+      {{true, true}, {"-n", "-x", "a"}, 1, false, false, false},
+      {{true, false}, {"-n", "-x", "a"}, 1, false, false, false},
+      {{false, true}, {"-n", "-x", "a"}, 1, false, true, true},
+      {{false, false}, {"-n", "-x", "a"}, 1, false, true, true},
+      {{true, true}, {"-n"}, 0, true, false, true},
+      {{true, false}, {"-n"}, 0, false, false, true},
+      {{false, true}, {"-n"}, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"lpplot"};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    const std::string label = std::string("input ") + (c.terminals.input ? "tty" : "pipe") +
+                              ", error " + (c.terminals.error ? "tty" : "pipe") + ", " +
+                              std::to_string(c.options.size()) + " words";
+    std::istringstream in("1 2\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_program(words, in, out, err, folder_, c.terminals), c.status) << label;
+    if (c.status == 0) {
+      EXPECT_EQ(out.str(), "       1.000000        2.000000\r\n") << label;
+    } else {
+      EXPECT_EQ(out.str(), "ERROR ! in x-option ...\n\n") << label;
+    }
+    if (c.hint) {
+      EXPECT_TRUE(err.str().starts_with(hint_prefix)) << label << ": " << err.str();
+      EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << label << ": one line";
+      EXPECT_EQ(err.str().find('\r'), std::string::npos) << label;
+    } else {
+      EXPECT_EQ(err.str(), "") << label;
+    }
+    EXPECT_EQ(std::filesystem::exists(folder_ / "plot_tmp.zz1"), c.copy_left) << label;
+    EXPECT_EQ(in.tellg() != 0, c.input_read) << label;
+    std::filesystem::remove(folder_ / "plot_tmp.zz1");
+  }
 }
 
 }  // namespace

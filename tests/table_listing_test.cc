@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/working_storage.h"
+#include "fake_streams.h"
 
 namespace lpplot {
 namespace {
@@ -131,6 +132,29 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   console.stream = &console_out;
   ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, console).ok());
   EXPECT_EQ(console_out.str(), console_expected);
+}
+
+// On the console each point's statement (its record without the leading
+// blank) is a write of its own, so a refused write ends the table at the
+// point it belongs to.
+TEST(ListTable, ConsoleTakesOneWritePerPoint) {
+  auto w = std::make_unique<WorkingStorage>();
+  for (int i = 0; i < 3; ++i) {
+    w->XValues[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+    w->DataMatrix[static_cast<std::size_t>(i) * 10] = 0.5f;
+  }
+  const std::string y = " " + field("5.000000E-01");
+  for (const std::size_t refused_from : {std::size_t{3}, std::size_t{1}}) {
+    WriteLog log(refused_from);
+    std::ostream out(&log);
+    std::ostringstream err;
+    Destinations d(out, err);
+    const Status s = list_table(3, 1, w->XValues, w->DataMatrix, d.console);
+    const std::vector<std::string> all = {field("1.000000") + y, "\r\n" + field("2.000000") + y,
+                                          "\r\n" + field("3.000000") + y};
+    EXPECT_EQ(log.writes, std::vector<std::string>(all.begin(), all.begin() + refused_from));
+    EXPECT_EQ(s.fatal(), refused_from < 3);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // How a step of the program ended: it went on normally, the program was
-// stopped with the stop line (exit status 0), or an input/output operation
-// failed and the fatal report is due (exit status 1).
+// stopped with the stop line, or an input/output operation failed and the
+// fatal report is due. Either early end gives exit status 1.
 #ifndef LPPLOT_BASE_STATUS_H_
 #define LPPLOT_BASE_STATUS_H_
 
@@ -15,7 +15,7 @@ class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
-  // stop_program has written the stop line; the run ends with status 0.
+  // stop_program has written the stop line; the run ends with status 1.
   static Status Stopped() {
     Status s;
     s.stopped_ = true;

@@ -12,8 +12,9 @@ namespace {
 
 constexpr int32_t kCurveSlots = 10;  // Y values of one point stand in a run of ten elements
 
-// The records of many points are gathered and handed to the destination
-// together, which writes them exactly as one statement at a time would.
+// The records of many points are gathered and handed to a disk file
+// together, which writes them exactly as one statement at a time would; the
+// console takes each point's statement on its own.
 constexpr std::size_t kBatchSize = 8192;
 
 }  // namespace
@@ -26,9 +27,10 @@ Status list_table(const int32_t& RowCount, const int32_t& y_count, std::span<con
   const std::size_t point_length = free_format_length(static_cast<std::size_t>(curves) + 1);
   std::array<float, kCurveSlots + 1> values;
   std::array<char, kBatchSize> batch;
+  const std::size_t room = writes_each_statement_at_once(destination) ? point_length : batch.size();
   std::size_t used = 0;
   for (int64_t i = 0; i < points; ++i) {
-    if (used + point_length > batch.size()) {
+    if (used + point_length > room) {
       if (Status s = write_records(destination, std::string_view(batch.data(), used)); !s.ok()) {
         return s;
       }

@@ -148,6 +148,29 @@ std::optional<std::string> parse_command_line(std::span<const std::string> words
   return OptionWalk(words, first, request).run();
 }
 
+std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
+  static constexpr std::string_view kHelp =
+      "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
+      "Draws a line-printer plot of columns of numbers read from DATAFILE, or from\n"
+      "standard input when no DATAFILE is named.\n"
+      "\n"
+      "  -x COL      column that gives X; 0 uses the row number (default 1)\n"
+      "  -y COL ...  one to ten columns that give Y, one curve each (default 2)\n"
+      "  -c COL      key column: the rows of one key form one curve of a family\n"
+      "  -o OUTFILE  write the large page, or the table, into OUTFILE\n"
+      "  -s          swap the axes: X runs up the page\n"
+      "  -n          list the values as a table instead of plotting\n"
+      "  --help      print this help and exit\n"
+      "  --version   print the version and exit\n"
+      "\n"
+      "Every detail is in the manual: man lpplot\n";
+  static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
+  if (words.size() < 2) return std::nullopt;
+  if (words[1] == "--help") return kHelp;
+  if (words[1] == "--version") return kVersion;
+  return std::nullopt;
+}
+
 void fatal_option_error(std::ostream& out, std::string_view message) {
   out << "ERROR ! " << message << '\n';
 }

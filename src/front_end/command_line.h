@@ -32,6 +32,11 @@ int32_t number_value(std::string_view word);
 std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
                                               PlotRequest& request);
 
+// The text that `lpplot --help` or `lpplot --version` prints when words[1]
+// is exactly one of those two words (whatever follows); nullopt for every
+// other command line. Lines end in LF.
+std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
+
 // Writes the option error line "ERROR ! " message "\n" to `out`. The caller
 // ends the run with status 1 and runs nothing else.
 void fatal_option_error(std::ostream& out, std::string_view message);

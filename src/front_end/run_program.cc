@@ -1,6 +1,7 @@
 #include "front_end/run_program.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
@@ -14,6 +15,15 @@ namespace {
 
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
+
+// Told to a user who is about to type the data, on standard error.
+#ifdef _WIN32
+constexpr std::string_view kTerminalHint =
+    "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
+#else
+constexpr std::string_view kTerminalHint =
+    "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a line\n";
+#endif
 
 // The one place a run ends: a fatal failure is reported first, then every
 // destination is closed, exactly once; so a line of the console still
@@ -38,27 +48,42 @@ int finish(Destinations& destinations, std::ostream& err, const Status& status, 
 }  // namespace
 
 int run_program(std::span<const std::string> words, std::istream& in, std::ostream& out,
-                std::ostream& err, const std::filesystem::path& folder) {
+                std::ostream& err, const std::filesystem::path& folder,
+                const Terminals& terminals) {
   Destinations destinations(out, err);
-  PlotRequest request;
+  if (const auto text = help_or_version_text(words)) {
+    return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
+  }
 
+  PlotRequest request;
   // Data come from standard input when no data file is named first.
   const bool captured = words.size() < 2 || words[1].starts_with('-');
-  std::size_t first_option = 1;
+  const std::size_t first_option = captured ? 1 : 2;
+  if (!captured) request.data_file = name_field(words[1]);
+  const auto options_are_bad = [&] {
+    if (words.size() <= first_option) return false;
+    const auto message = parse_command_line(words, first_option, request);
+    if (message) fatal_option_error(out, *message);
+    return message.has_value();
+  };
+
+  // Data typed at a terminal would be lost to a bad option found after
+  // them, so there the options come first; pipes and files are copied first.
+  const bool options_first = captured && terminals.input;
+  if (options_first && options_are_bad()) {
+    return finish(destinations, err, Status::Ok(), kStatusFailure);
+  }
   if (captured) {
+    if (options_first && terminals.error) {
+      err << kTerminalHint;
+      err.flush();
+    }
     if (Status s = capture_standard_input(in, folder, request); !s.ok()) {
       return finish(destinations, err, s, kStatusFailure);
     }
-  } else {
-    request.data_file = name_field(words[1]);
-    first_option = 2;
   }
-
-  if (words.size() > first_option) {
-    if (auto message = parse_command_line(words, first_option, request)) {
-      fatal_option_error(out, *message);
-      return finish(destinations, err, Status::Ok(), kStatusFailure);
-    }
+  if (!options_first && options_are_bad()) {
+    return finish(destinations, err, Status::Ok(), kStatusFailure);
   }
 
   RunContext context{destinations, in, folder};
@@ -71,7 +96,9 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
     status = close_all_destinations(destinations);
     if (status.ok() && captured) remove_captured_input(folder);
   }
-  return finish(destinations, err, status, kStatusNormal);
+  // The row-limit stop drew nothing and left any old output file as it was:
+  // it is no success.
+  return finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
 }
 
 }  // namespace lpplot

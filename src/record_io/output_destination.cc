@@ -18,10 +18,15 @@ constexpr std::string_view kLineEnd = "\r\n";
 // Records up to this length are written together with their line end.
 constexpr std::size_t kShortRecord = 256;
 
+// Writes `bytes` in one piece. Standard output and standard error are
+// flushed at once, so a refused write is found at the record that meets it,
+// before the run goes on to anything else; nothing stays buffered across
+// records. A disk file keeps its buffer until it is closed.
 Status put(OutputDestination& destination, std::string_view bytes) {
   if (destination.discard || bytes.empty()) return Status::Ok();
   if (destination.stream != nullptr) {
     destination.stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    destination.stream->flush();
     if (!destination.stream->good()) return Status::Fatal(write_failure(destination.name, errno));
     return Status::Ok();
   }
@@ -54,11 +59,24 @@ Status flush(OutputDestination& destination) {
   return Status::Ok();
 }
 
-// The device a name stands for, judged by the part before its last '.'
-// without regard to case; only parts of 3 or 4 characters are device names.
-enum class Device { kNone, kConsole, kError, kPrinter, kSerial, kNull };
+// What an output file name stands for, judged by the part before its last
+// '.' without regard to case; only parts of 3 or 4 characters count. A name
+// with a folder in it is a path, never a device. This machine has no printer
+// or serial port of those names, so "PRN", "LPT1", "AUX", "COM1" and "LINE"
+// are disk files of that very name that receive the console's form of the
+// records: nothing goes to a device the user did not name.
+enum class Device { kNone, kConsole, kError, kNull, kConsoleFormFile };
+
+bool holds_folder(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return true;
+#ifdef _WIN32
+  if (name.find('\\') != std::string_view::npos) return true;
+#endif
+  return false;
+}
 
 Device device_named(std::string_view name) {
+  if (holds_folder(name)) return Device::kNone;
   const auto dot = name.rfind('.');
   std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
   if (stem.size() != 3 && stem.size() != 4) return Device::kNone;
@@ -66,26 +84,11 @@ Device device_named(std::string_view name) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (upper == "CON" || upper == "USER") return Device::kConsole;
   if (upper == "ERR") return Device::kError;
-  if (upper == "PRN" || upper == "LPT1") return Device::kPrinter;
-  if (upper == "AUX" || upper == "COM1" || upper == "LINE") return Device::kSerial;
   if (upper == "NUL") return Device::kNull;
-  return Device::kNone;
-}
-
-// A device is only ever opened, never made: where the machine has none by
-// that name (or a file or a folder stands in its place), the open is
-// refused, instead of creating a file that would take the output.
-Status open_device(OutputDestination& destination, const char* path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status))
-    return Status::Fatal(open_failure(destination.name, ENOENT));
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
-    return Status::Fatal(open_failure(destination.name, ENODEV));
+  if (upper == "PRN" || upper == "LPT1" || upper == "AUX" || upper == "COM1" || upper == "LINE") {
+    return Device::kConsoleFormFile;
   }
-  destination.file = std::fopen(path, "wb");
-  if (destination.file == nullptr) return Status::Fatal(open_failure(destination.name, errno));
-  return Status::Ok();
+  return Device::kNone;
 }
 
 // A disk file, opened for reading and writing, else for reading only, else
@@ -122,6 +125,24 @@ Status open_disk_file(OutputDestination& destination) {
   return Status::Fatal(open_failure(destination.name, refusal));
 }
 
+// Appends to `bytes` what `record` becomes on a carriage-control
+// destination: the control sequence its first character asks for, then the
+// rest of the record. The line is pending afterwards.
+void append_console_form(OutputDestination& destination, std::string_view record,
+                         std::string& bytes) {
+  const char control = record.empty() ? ' ' : record.front();
+  switch (control) {
+    case '0': bytes += destination.line_pending ? "\r\n\r\n" : "\r\n"; break;
+    case '1': bytes += "\r\n\f\b \r"; break;
+    case '+': bytes += '\r'; break;
+    default:
+      if (destination.line_pending) bytes += kLineEnd;
+      break;
+  }
+  destination.line_pending = true;
+  if (!record.empty()) bytes += record.substr(1);
+}
+
 // Asks for the name of an output file given blank, until a name comes.
 Status ask_for_name(Destinations& destinations, std::istream& in, std::string& name) {
   while (name.empty()) {
@@ -131,11 +152,13 @@ Status ask_for_name(Destinations& destinations, std::istream& in, std::string& n
         !s.ok()) {
       return s;
     }
-    if (Status s = flush(destinations.console); !s.ok()) return s;
     std::string reply;
-    if (!std::getline(in, reply) && reply.empty()) {
-      return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
-    }
+    const bool got_line = static_cast<bool>(std::getline(in, reply));
+    // A refused read (standard input closed, or a folder) is not the end of
+    // the input: only a stream that has really run out gives F6501.
+    if (in.bad()) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
+    if (!got_line && reply.empty()) return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
+    // The CR of a CR LF reply belongs to its line end.
     if (!reply.empty() && reply.back() == '\r') reply.pop_back();
     name = std::string(trim_blanks(reply));
   }
@@ -173,6 +196,10 @@ Destinations::Destinations(std::ostream& out, std::ostream& err) {
   error.stream = &err;
 }
 
+bool writes_each_statement_at_once(const OutputDestination& destination) {
+  return destination.stream != nullptr;
+}
+
 Status write_raw(OutputDestination& destination, std::string_view text) {
   return put(destination, text);
 }
@@ -197,31 +224,24 @@ Status write_record(OutputDestination& destination, std::string_view record) {
     kLineEnd.copy(line + record.size(), kLineEnd.size());
     return put(destination, std::string_view(line, record.size() + kLineEnd.size()));
   }
-  // What the first character asks for before the rest of the record.
-  const char control = record.empty() ? ' ' : record.front();
-  std::string_view before;
-  switch (control) {
-    case '0': before = destination.line_pending ? "\r\n\r\n" : "\r\n"; break;
-    case '1': before = "\r\n\f\b \r"; break;
-    case '+': before = "\r"; break;
-    default: before = destination.line_pending ? kLineEnd : ""; break;
-  }
-  destination.line_pending = true;
-  if (Status s = put(destination, before); !s.ok()) return s;
-  return put(destination, record.empty() ? record : record.substr(1));
+  std::string bytes;
+  append_console_form(destination, record, bytes);
+  return put(destination, bytes);
 }
 
 Status write_records(OutputDestination& destination, std::string_view lines) {
   if (destination.kind == RecordKind::kPlain) return put(destination, lines);
-  // The console takes each record on its own: its line ends come before the
-  // records, not after them.
+  // The console takes each record on its own (its line ends come before the
+  // records, not after them), and all of them in one write.
+  std::string bytes;
+  bytes.reserve(lines.size());
   while (!lines.empty()) {
     const std::size_t end = lines.find(kLineEnd);
-    if (Status s = write_record(destination, lines.substr(0, end)); !s.ok()) return s;
+    append_console_form(destination, lines.substr(0, end), bytes);
     if (end == std::string_view::npos) break;
     lines.remove_prefix(end + kLineEnd.size());
   }
-  return Status::Ok();
+  return put(destination, bytes);
 }
 
 Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
@@ -238,11 +258,9 @@ Status open_output_file(Destinations& destinations, std::string_view field, std:
     case Device::kConsole: chosen = &destinations.console; return Status::Ok();
     case Device::kError: chosen = &destinations.error; return Status::Ok();
     case Device::kNull: file.discard = true; return Status::Ok();
-    case Device::kPrinter: return open_device(file, "/dev/lp0");
-    case Device::kSerial: return open_device(file, "/dev/ttyS0");
-    case Device::kNone: break;
+    case Device::kConsoleFormFile: break;
+    case Device::kNone: file.kind = RecordKind::kPlain; break;
   }
-  file.kind = RecordKind::kPlain;
   // No file can have a NUL byte in its name (the prompt may read one); the
   // system would open the name cut at the NUL instead.
   if (name.find('\0') != std::string::npos) return Status::Fatal(open_failure(name, EINVAL));
@@ -258,10 +276,9 @@ Status stop_program(Destinations& destinations) {
   OutputDestination& console = destinations.console;
   // The stop line ends a pending line but leaves the line state as it was,
   // so closing the console afterwards ends the line once more.
-  if (console.line_pending) {
-    if (Status s = put(console, kLineEnd); !s.ok()) return s;
-  }
-  if (Status s = put(console, "Stop - Program terminated.\r\n"); !s.ok()) return s;
+  std::string bytes(console.line_pending ? kLineEnd : "");
+  bytes += "Stop - Program terminated.\r\n";
+  if (Status s = put(console, bytes); !s.ok()) return s;
   return Status::Stopped();
 }
 

@@ -50,14 +50,21 @@ struct Destinations {
 
 // Writes one record; its first character is the carriage-control character.
 // On a carriage-control destination a blank (or any character but '0', '1',
-// '+') starts a new line; the record itself needs no line end.
+// '+') starts a new line; the record itself needs no line end. Standard
+// output and standard error receive the record in one write and are flushed
+// at once, so a failure is returned by the record that meets it.
 Status write_record(OutputDestination& destination, std::string_view record);
 
 // Writes the records that stand one after another in `lines`, each followed
 // by CR LF and none holding a CR LF of its own, exactly as write_record would
-// write them one by one; a disk file receives `lines` as they are, in one
-// write.
+// write them one by one, but in one write: a disk file receives `lines` as
+// they are, standard output all their console form, flushed at once.
 Status write_records(OutputDestination& destination, std::string_view lines);
+
+// Whether `destination` takes each free-format statement in a write of its
+// own: standard output and standard error do, so that a refused write is
+// found at the statement it belongs to. A disk file takes many at once.
+bool writes_each_statement_at_once(const OutputDestination& destination);
 
 // Writes `text` as it stands, outside the record convention (the stop line,
 // the name prompt). The line state is not touched.
@@ -69,13 +76,16 @@ Status end_pending_line(OutputDestination& destination);
 
 // Opens the output file named by the blank-filled `field` and sets `chosen`
 // to the destination that receives the run's output. A blank name is asked
-// for on standard output and read from `in`. Device names ("CON", "USER",
-// "ERR", "NUL", "PRN", "LPT1", "AUX", "COM1", "LINE", any case, any
-// extension) choose a device; any other name a disk file inside `folder`
-// (relative names), which is created if missing and emptied only when the
-// first record is written. A disk file that is the file `data_file` itself
-// (by another name or through a link, too) is refused with F6422 before it
-// is opened, so the data cannot be lost.
+// for on standard output and read from `in` (F6500 when the read is refused,
+// F6501 at the end of the input). "CON" and "USER" choose standard output,
+// "ERR" standard error, "NUL" discards (any case, any extension, no '/' in
+// the name). "PRN", "LPT1", "AUX", "COM1" and "LINE" are disk files of that
+// name that receive the records in the console's form; any other name is a
+// disk file of plain records. A disk file is taken inside `folder` (relative
+// names), created if missing and emptied only when the first record is
+// written. A disk file that is the file `data_file` itself (by another name
+// or through a link, too) is refused with F6422 before it is opened, so the
+// data cannot be lost.
 Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
                         const std::filesystem::path& data_file = {});
