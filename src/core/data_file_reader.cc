@@ -61,11 +61,22 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
     return Status::Fatal(io_failure(kEndOfFile, kOpRead, data_file.name));
   for (;;) {
     // The blanks a line starts with belong to its first 800 characters.
+    // They are taken a window at a time, so a long blank line costs little.
     length = 0;
     int c = reader.peek();
     for (; is_blank(c); c = reader.peek()) {
-      if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
-      reader.advance();
+      const std::string_view window = reader.window();
+      const std::size_t run = static_cast<std::size_t>(
+          std::find_if_not(window.begin(), window.end(), is_blank) - window.begin());
+      if (run == 0) {
+        if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
+        reader.advance();
+        continue;
+      }
+      const std::size_t kept = std::min(run, kFirstLineLength - length);
+      std::copy_n(window.data(), kept, line.data() + length);
+      length += kept;
+      reader.take(run);
     }
     if (c == TextReader::kFailed) return refused_read(data_file);
     if (c == TextReader::kEnd) {
