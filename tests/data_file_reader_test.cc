@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,15 +46,8 @@ class DataFileReaderTest : public ScratchFolderTest {
     return read_data_file(file, kCapacity, RowBuffer, RowCount, ColumnCount, destinations_.console);
   }
 
-  std::ostringstream out_;
-  std::ostringstream err_;
-  Destinations destinations_{out_, err_};
-  std::array<float, kCapacity> RowBuffer{};
-  int32_t RowCount = 0;
-  int32_t ColumnCount = 0;
-};
-
-TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
+  // One file each: its rows, columns and first values, and whether the
+  // ALERT record was written.
   struct Case {
     std::string_view name;
     std::string text;
@@ -62,6 +56,34 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
     std::vector<float> first_values;  // RowBuffer(1..), the rest stays 0
     bool alert = false;
   };
+  void check(std::span<const Case> cases);
+
+  std::ostringstream out_;
+  std::ostringstream err_;
+  Destinations destinations_{out_, err_};
+  std::array<float, kCapacity> RowBuffer{};
+  int32_t RowCount = 0;
+  int32_t ColumnCount = 0;
+};
+
+void DataFileReaderTest::check(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status s = read(write(c.text));
+    ASSERT_TRUE(s.ok()) << (s.fatal() ? s.failure().number : 0);
+    EXPECT_EQ(RowCount, c.rows);
+    EXPECT_EQ(ColumnCount, c.columns);
+    for (std::size_t i = 0; i < c.first_values.size(); ++i)
+      EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
+    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size();
+         ++i) {
+      EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
+    }
+    EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
+  }
+}
+
+TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
   const std::string wide_values = [] {
     // 79 values of 10 characters fill 790 characters; the 80th ends at 799.
     std::string s;
@@ -71,7 +93,6 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
   const Case cases[] = {
       {"header", "\"title\n! x\n# y\n* z\n1 2 3\n4 5 6\n", 2, 3, {1, 2, 3}},
       {"blank lines are no rows", "1 2\n\n  \t\n3 4\n\n\n", 2, 2, {1, 2}},
-      {"blank first data line", "# h\n\n1 2 3\n4 5 6\n", 2, 0, {}},
       {"only blank lines", "# h\n\n   \n", 0, 0, {}},
       {"marks mean nothing below the header", "1 2\n3 4\n", 2, 2, {1, 2}},
       {"later values are not examined", "1 2\n3 x\n", 2, 2, {1, 2}},
@@ -89,21 +110,31 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
       {"a slash makes the line wide", "1 2 /\n", 1, 100, {1, 2}, true},
       {"only values within 800 characters", wide_values + "123456789 5\n", 1, 80, {1, 1}},
       {"a value cut at 800", wide_values + "12345678901\n", 1, 80, {1, 1}},
+      {"a remark after the values", "1 2 ! note\n3 4\n", 2, 2, {1, 2}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Status s = read(write(c.text));
-    ASSERT_TRUE(s.ok()) << (s.fatal() ? s.failure().number : 0);
-    EXPECT_EQ(RowCount, c.rows);
-    EXPECT_EQ(ColumnCount, c.columns);
-    for (std::size_t i = 0; i < c.first_values.size(); ++i)
-      EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
-    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size();
-         ++i) {
-      EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
-    }
-    EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
-  }
+  check(cases);
+}
+
+// The first data line is the first line after the header that holds
+// anything but blanks and tabs; blank lines before it are passed over like
+// blank lines between rows.
+TEST_F(DataFileReaderTest, BlankLinesBeforeTheFirstDataLine) {
+  const std::string blanks(900, ' ');
+  const Case cases[] = {
+      {"empty line", "# h\n\n1 2 3\n4 5 6\n", 2, 3, {1, 2, 3}},
+      {"blank and tab-only lines", "# h\n  \n\t\n \t \n1 2\n", 1, 2, {1, 2}},
+      {"crlf empty line", "# t\r\n\r\n1 2\r\n3 4\r\n", 2, 2, {1, 2}},
+      {"crlf blank lines", "# t\r\n \t\r\n\t\r\n1 2\r\n", 1, 2, {1, 2}},
+      {"no header", "\n \n5 6 7\n", 1, 3, {5, 6, 7}},
+      {"blank line longer than 800", blanks + "\n1 2\n", 1, 2, {1, 2}},
+      // The first line's blanks count towards its 800 characters.
+      {"leading blanks", std::string(798, ' ') + "5 6\n", 1, 1, {5}},
+      {"a value beyond 800 only", blanks + "5\n1 2\n", 2, 0, {}},
+      {"only blank lines, crlf", "# h\r\n\r\n \t\r\n", 0, 0, {}},
+      {"one blank line without line end", "# h\n \t", 0, 0, {}},
+      {"only an empty line", "\n", 0, 0, {}},
+  };
+  check(cases);
 }
 
 TEST_F(DataFileReaderTest, ProbeKeepsTheValuesOfTheFirstLine) {
@@ -136,6 +167,7 @@ TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
       {"empty file", "", kEndOfFile},
       {"only comments", "# a\n# b\n", kEndOfFile},
       {"only comments, then 0x1A", "# a\n\x1a", kEndOfFile},
+      {"an empty line ends the header", "# a\n\n# b\n1 2\n", kInvalidReal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

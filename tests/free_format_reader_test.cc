@@ -181,8 +181,6 @@ TEST(ReadValues, InvalidValuesEndTheRead) {
   const std::string hundred_one = zeros99 + "05";                        // 101 characters
   const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";  // 100 with the prefix
   const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
-  const std::string spaced_hundred = "1* " + std::string(97, '0') + "5";  // blanks not counted
-  const std::string spaced_hundred_one = "1* " + std::string(98, '0') + "5";
   const std::string zero_count_long = "0*" + std::string(200, '1');
   const std::string quoted_long = "'" + std::string(200, '1');
   const Case cases[] = {
@@ -190,8 +188,6 @@ TEST(ReadValues, InvalidValuesEndTheRead) {
       {hundred_one, {error(1, kInvalidReal)}},
       {repeat_hundred, {done({5})}},
       {repeat_hundred_one, {error(1, kInvalidReal)}},
-      {spaced_hundred, {done({5})}},
-      {spaced_hundred_one, {error(1, kInvalidReal)}},
       {"1 2 abc 4", {error(4, kInvalidReal)}},
       {"'text'", {error(1, kInvalidNumber)}},
       {"(1,2)", {error(1, kInvalidNumber)}},
@@ -204,6 +200,30 @@ TEST(ReadValues, InvalidValuesEndTheRead) {
       {"3*1e99", {error(1, kRealOverflow)}},
   };
   for (const Case& c : cases) run(c);
+}
+
+// After "1*" and blanks the value is measured alone: "1*" is a value of two
+// characters, and the value after the blanks may have 100 of its own.
+TEST(ReadValues, ValueAfterOneStarAndBlanksIsMeasuredAlone) {
+  struct LengthCase {
+    std::string_view blanks;
+    int length;  // of the value after the blanks: zeros, then a 5
+    bool valid;
+  };
+  const LengthCase cases[] = {
+      {" ", 98, true},   {" ", 99, true},    {" ", 100, true},
+      {" ", 101, false}, {"\t ", 100, true}, {"   ", 101, false},
+  };
+  for (const LengthCase& c : cases) {
+    const std::string value = std::string(static_cast<std::size_t>(c.length - 1), '0') + "5";
+    const std::string text = "1*" + std::string(c.blanks) + value + " 7";
+    SCOPED_TRACE("a value of " + std::to_string(c.length) + " characters");
+    if (c.valid) {
+      run({text, {done({5, 7}, 2)}});
+    } else {
+      run({text, {error(2, kInvalidReal)}});
+    }
+  }
 }
 
 struct NumberCase {

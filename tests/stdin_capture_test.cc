@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "scratch_folder.h"
 
@@ -50,6 +54,41 @@ TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(read_file(target), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "plot_tmp.zz1"));
   EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), "1 2\n");
+}
+
+// An empty folder of the copy's name goes like a file; one that holds
+// something stops the copy with the reason it could not be removed.
+TEST_F(StdinCaptureTest, FolderInTheWay) {
+  struct Case {
+    std::string_view name;
+    bool holds_a_file;
+    std::string message;  // empty when the copy is made
+  };
+  const Case cases[] = {
+      {"empty folder", false, ""},
+      {"folder with a file", true, std::strerror(ENOTEMPTY)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path copy = folder_ / "plot_tmp.zz1";
+    fs::remove_all(copy);
+    fs::create_directory(copy);
+    if (c.holds_a_file) write_file(copy / "inside", "keep me");
+    std::istringstream in("1 2\n");
+    PlotRequest request;
+    const Status s = capture_standard_input(in, folder_, request);
+    if (c.message.empty()) {
+      ASSERT_TRUE(s.ok());
+      EXPECT_EQ(read_file(copy), "1 2\n");
+      continue;
+    }
+    ASSERT_TRUE(s.fatal());
+    EXPECT_EQ(s.failure().number, kOpenRefused);
+    EXPECT_EQ(s.failure().operation, kOpOpen);
+    EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");
+    EXPECT_EQ(s.failure().message, c.message);
+    EXPECT_EQ(read_file(copy / "inside"), "keep me");
+  }
 }
 
 TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {

@@ -43,18 +43,54 @@ Status count_rows(const FileRef& data_file, int32_t& RowCount) {
   }
 }
 
-// The first line after the header, cut to 800 characters; `length` is the
-// number of characters kept. Reaching the end of the file here is fatal:
-// every run needs a first line. `line` has room for a line end after them.
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The first data line: the first line after the header that holds anything
+// but blanks and tabs, wherever in the line that is, cut to 800 characters;
+// `length` is the number of characters kept. Blank lines in front of it are
+// no rows, so they must not decide the width of the rows either. When only
+// blank lines follow the header the line is empty (no values, no message);
+// when no line at all follows it the end of the file is fatal, since every
+// run needs a first line. `line` has room for a line end after the text.
 Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLength + 1>& line,
                        std::size_t& length) {
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
-  const int64_t got = file.reader().read_line(line.data(), kFirstLineLength);
-  if (got == TextReader::kEnd)
+  TextReader& reader = file.reader();
+  if (reader.peek() == TextReader::kEnd)
     return Status::Fatal(io_failure(kEndOfFile, kOpRead, data_file.name));
-  if (got < 0) return refused_read(data_file);
-  length = static_cast<std::size_t>(got);
+  for (;;) {
+    // The blanks a line starts with belong to its first 800 characters.
+    // They are taken a window at a time, so a long blank line costs little.
+    length = 0;
+    int c = reader.peek();
+    for (; is_blank(c); c = reader.peek()) {
+      const std::string_view window = reader.window();
+      const std::size_t run = static_cast<std::size_t>(
+          std::find_if_not(window.begin(), window.end(), is_blank) - window.begin());
+      if (run == 0) {
+        if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
+        reader.advance();
+        continue;
+      }
+      const std::size_t kept = std::min(run, kFirstLineLength - length);
+      std::copy_n(window.data(), kept, line.data() + length);
+      length += kept;
+      reader.take(run);
+    }
+    if (c == TextReader::kFailed) return refused_read(data_file);
+    if (c == TextReader::kEnd) {
+      length = 0;
+      return Status::Ok();
+    }
+    if (c != '\n') break;
+    reader.advance();
+  }
+  if (length < kFirstLineLength) {
+    const int64_t got = reader.read_line(line.data() + length, kFirstLineLength - length);
+    if (got < 0) return refused_read(data_file);
+    length += static_cast<std::size_t>(got);
+  }
   return Status::Ok();
 }
 

@@ -54,10 +54,13 @@ Status open_data_file(const FileRef& data_file, DataFile& file);
 
 // Sets `RowCount` to the number of non-blank lines after the comment header
 // (not limited to 3000) and `ColumnCount` to the number of values the first
-// data line holds within its first 800 characters, at most `capacity`; a
-// first line of more than `capacity` values writes the ALERT record to
-// `console`. `RowBuffer` must hold `capacity` elements; elements
-// 1..ColumnCount receive the first line's values, the others keep theirs.
+// data line holds within its first 800 characters, at most `capacity`: the
+// values up to the first one that is not valid, null values counted. The
+// first data line is the first line after the header holding anything but
+// blanks and tabs; with none, `ColumnCount` is 0. A first line of more than
+// `capacity` values writes the ALERT record to `console`. `RowBuffer` must
+// hold `capacity` elements; elements 1..ColumnCount receive the first line's
+// values, the others keep theirs.
 // Fails with the fatal report of the open or read that went wrong.
 Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<float> RowBuffer,
                       int32_t& RowCount, int32_t& ColumnCount, OutputDestination& console);

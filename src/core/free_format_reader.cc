@@ -416,12 +416,15 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
           c = reader.peek();
         }
         if (!is_separator(c)) {
-          token.star = -1;  // a star from here on is a second one
+          // The value after the blanks is a value of its own: it is measured
+          // and judged alone, as if "1*" had not stood before it, and any
+          // star in it is a second one.
+          token.length = 0;
+          token.star = -1;
           collect_value(reader, token);
           if (token.length > kLongestValue) return failed(kInvalidReal, taken);
-          value = std::string_view(token.text + prefix,
-                                   static_cast<std::size_t>(token.length) - prefix);
           if (token.star >= 0) return failed(kMultipleRepeat, taken);
+          value = std::string_view(token.text, static_cast<std::size_t>(token.length));
         }
       } else if (value.find('*') != std::string_view::npos) {
         return failed(kMultipleRepeat, taken);

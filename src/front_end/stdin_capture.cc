@@ -3,19 +3,40 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <istream>
+#include <string>
 #include <system_error>
 
 #include "base/file_ref.h"
+#include "base/io_failure.h"
 
 namespace lpplot {
+
+namespace {
+
+// The text of a failed file-system call as the C library words it, so that
+// the report reads alike whichever way the system gave the error.
+std::string system_text(const std::error_code& error) {
+  const std::error_condition condition = error.default_error_condition();
+  if (condition.category() == std::generic_category()) return std::strerror(condition.value());
+  return error.message();
+}
+
+}  // namespace
 
 Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
                               PlotRequest& request) {
   const std::string name(kCaptureFileName);
   const std::filesystem::path path = locate_file(name, folder).path;
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // removes a link itself, never its target
+  // Whatever has the name goes first: a file, a link (never its target) or
+  // an empty folder. What cannot go (a folder with something in it, an
+  // entry the user may not remove) is what stops the copy, so its reason is
+  // the report, not that of the create that would fail after it.
+  std::error_code removal;
+  if (!std::filesystem::remove(path, removal) && removal) {
+    return Status::Fatal(IoFailure{kOpenRefused, kOpOpen, name, system_text(removal)});
+  }
   // "x": create exclusively, so a link planted after the removal is refused.
   std::FILE* file = std::fopen(path.c_str(), "wbx");
   if (file == nullptr) return Status::Fatal(open_failure(name, errno));

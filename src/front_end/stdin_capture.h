@@ -18,10 +18,12 @@ inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
 // Copies `in` to "plot_tmp.zz1" in `folder`, line by line, each line ended by
 // a line feed (so a last line without one gets it), and sets
 // request.data_file to that name. Whatever stood under that name before,
-// a symbolic link included, is removed first and the file made anew, so the
-// copy cannot land anywhere else. Fails with the OPEN report when the file
-// cannot be made, the WRITE report when it cannot be written, and F6500
-// READ(CON) when standard input refuses to be read (it is closed, say).
+// a symbolic link or an empty folder included, is removed first and the
+// file made anew, so the copy cannot land anywhere else. Fails with the OPEN
+// report when the old entry cannot be removed (F6420 with the reason, such
+// as a folder that is not empty) or the file cannot be made, the WRITE
+// report when it cannot be written, and F6500 READ(CON) when standard input
+// refuses to be read (it is closed, say).
 Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
                               PlotRequest& request);
 
