@@ -181,7 +181,8 @@ TEST(ReadValues, InvalidValuesEndTheRead) {
   const std::string hundred_one = zeros99 + "05";                        // 101 characters
   const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";  // 100 with the prefix
   const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
-  const std::string spaced_hundred = "1* " + std::string(97, '0') + "5";  // blanks not counted
+  const std::string spaced_hundred =
+      std::string("1* ").append(97, '0') + "5";  // blanks not counted
   const std::string spaced_hundred_one = "1* " + std::string(98, '0') + "5";
   const std::string zero_count_long = "0*" + std::string(200, '1');
   const std::string quoted_long = "'" + std::string(200, '1');
