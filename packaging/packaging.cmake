@@ -51,6 +51,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/copyright
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # --- binary packages -----------------------------------------------------------
+# The values below reach cpack exactly as written (the patterns' escapes too).
+set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_PACKAGE_NAME lpplot)
 set(CPACK_PACKAGE_VENDOR "the lpplot developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
