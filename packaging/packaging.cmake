@@ -10,10 +10,10 @@ set(LPPLOT_MAINTAINER "lpplot developers <lpplot@example.org>" CACHE STRING
 # must name it, so a new version cannot ship without its entry.
 set(lpplot_changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
 file(STRINGS ${lpplot_changelog} lpplot_newest_entry LIMIT_COUNT 1)
-if(NOT lpplot_newest_entry MATCHES "^lpplot \\(([^)]*)\\) "
-   OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/changelog: the newest entry must be for version "
-                      "${PROJECT_VERSION}, not: ${lpplot_newest_entry}")
+string(REGEX MATCH "^lpplot \\(([^)]*)\\)" lpplot_newest_heading "${lpplot_newest_entry}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog: its newest entry is for version '${CMAKE_MATCH_1}', "
+                      "not ${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
 endif()
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/lpplot.1 ${PROJECT_BINARY_DIR}/lpplot.1 @ONLY)
