@@ -14,8 +14,12 @@
 namespace lpplot {
 namespace {
 
-// A value right-aligned in its 15-character field.
-std::string field(const std::string& text) { return std::string(15 - text.size(), ' ') + text; }
+// A value right-aligned in its 15-character field, after the blank that
+// separates it from the one before. Built by appending: g++ 12 at -O2 warns
+// falsely (-Wrestrict) about a literal added before a temporary string.
+std::string field(const std::string& text) {
+  return std::string(16 - text.size(), ' ').append(text);
+}
 
 struct Point {
   float x;
@@ -52,40 +56,38 @@ TEST(ListTable, OneStatementPerPoint) {
        {{1, {2.5f}}, {2, {-0.5f}}},
        1,
        2,
-       " " + field("1.000000") + " " + field("2.500000") + "\r\n" +  //
-           " " + field("2.000000") + " " + field("-5.000000E-01") + "\r\n"},
+       field("1.000000") + field("2.500000") + "\r\n" +  //
+           field("2.000000") + field("-5.000000E-01") + "\r\n"},
       {"three Y columns fill one record",
        {{0, {1e7f, 9999999, -1234567}}},
        3,
        1,
-       " " + field("0.000000E+00") + " " + field("1.000000E+07") + " " + field("9999999.000000") +
-           " " + field("-1234567.000000") + "\r\n"},
+       field("0.000000E+00") + field("1.000000E+07") + field("9999999.000000") +
+           field("-1234567.000000") + "\r\n"},
       {"four Y columns take two records",
        {{1, {2, 3, 4, 5}}, {6, {7, 8, 9, 10}}},
        4,
        2,
-       " " + field("1.000000") + " " + field("2.000000") + " " + field("3.000000") + " " +
-           field("4.000000") + "\r\n" + " " + field("5.000000") + "\r\n" + " " + field("6.000000") +
-           " " + field("7.000000") + " " + field("8.000000") + " " + field("9.000000") + "\r\n" +
-           " " + field("10.000000") + "\r\n"},
+       field("1.000000") + field("2.000000") + field("3.000000") + field("4.000000") + "\r\n" +
+           field("5.000000") + "\r\n" + field("6.000000") + field("7.000000") + field("8.000000") +
+           field("9.000000") + "\r\n" + field("10.000000") + "\r\n"},
       {"ten Y columns take three records",
        {{0.25f, ten}},
        10,
        1,
-       " " + field("2.500000E-01") + " " + field("1.000000") + " " + field("2.000000") + " " +
-           field("3.000000") + "\r\n" + " " + field("4.000000") + " " + field("5.000000") + " " +
-           field("6.000000") + " " + field("7.000000") + "\r\n" + " " + field("8.000000") + " " +
-           field("9.000000") + " " + field("10.000000") + "\r\n"},
+       field("2.500000E-01") + field("1.000000") + field("2.000000") + field("3.000000") + "\r\n" +
+           field("4.000000") + field("5.000000") + field("6.000000") + field("7.000000") + "\r\n" +
+           field("8.000000") + field("9.000000") + field("10.000000") + "\r\n"},
       {"negative zero prints as zero",
        {{-0.0f, {-0.0f}}},
        1,
        1,
-       " " + field("0.000000E+00") + " " + field("0.000000E+00") + "\r\n"},
+       field("0.000000E+00") + field("0.000000E+00") + "\r\n"},
       {"only the first RowCount points",
        {{1, {2}}, {3, {4}}},
        1,
        1,
-       " " + field("1.000000") + " " + field("2.000000") + "\r\n"},
+       field("1.000000") + field("2.000000") + "\r\n"},
       {"no points", {{1, {2}}}, 1, 0, ""},
   };
   for (const Case& c : cases) {
@@ -102,11 +104,11 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   std::string plain_expected, console_expected;
   for (int32_t i = 0; i < kPoints; ++i) {
     w->XValues[i] = static_cast<float>(i + 1);
-    std::string records = " " + field(std::to_string(i + 1) + ".000000");
+    std::string records = field(std::to_string(i + 1) + ".000000");
     for (int k = 0; k < 10; ++k) {
       w->DataMatrix[i * 10 + k] = static_cast<float>(-k);
-      const std::string text = k == 0 ? "0.000000E+00" : "-" + std::to_string(k) + ".000000";
-      records += (k == 3 || k == 7 ? "\r\n " : " ") + field(text);
+      if (k == 3 || k == 7) records += "\r\n";
+      records += field(k == 0 ? "0.000000E+00" : std::to_string(-k) + ".000000");
     }
     plain_expected += records + "\r\n";
     // The console drops the first character of each record and ends a line
