@@ -182,7 +182,7 @@ TEST(ReadValues, InvalidValuesEndTheRead) {
   const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";  // 100 with the prefix
   const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
   const std::string zero_count_long = "0*" + std::string(200, '1');
-  const std::string quoted_long = "'" + std::string(200, '1');
+  const std::string quoted_long = std::string("'").append(200, '1');
   const Case cases[] = {
       {hundred, {done({5})}},
       {hundred_one, {error(1, kInvalidReal)}},

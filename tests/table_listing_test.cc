@@ -145,15 +145,17 @@ TEST(ListTable, ConsoleTakesOneWritePerPoint) {
     w->XValues[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
     w->DataMatrix[static_cast<std::size_t>(i) * 10] = 0.5f;
   }
-  const std::string y = " " + field("5.000000E-01");
+  // The console leaves out the blank of the carriage-control position.
+  const std::string y = field("5.000000E-01");
   for (const std::size_t refused_from : {std::size_t{3}, std::size_t{1}}) {
     WriteLog log(refused_from);
     std::ostream out(&log);
     std::ostringstream err;
     Destinations d(out, err);
     const Status s = list_table(3, 1, w->XValues, w->DataMatrix, d.console);
-    const std::vector<std::string> all = {field("1.000000") + y, "\r\n" + field("2.000000") + y,
-                                          "\r\n" + field("3.000000") + y};
+    const std::vector<std::string> all = {field("1.000000").substr(1) + y,
+                                          "\r\n" + field("2.000000").substr(1) + y,
+                                          "\r\n" + field("3.000000").substr(1) + y};
     EXPECT_EQ(log.writes, std::vector<std::string>(all.begin(), all.begin() + refused_from));
     EXPECT_EQ(s.fatal(), refused_from < 3);
   }
