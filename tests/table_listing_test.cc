@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/working_storage.h"
+#include "base/run_values.h"
 
 namespace lpplot {
 namespace {
@@ -24,16 +24,21 @@ struct Point {
 // The records list_table writes for `points`, on a plain destination, which
 // keeps every record whole and ends each with CR LF.
 std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t row_count) {
-  auto w = std::make_unique<WorkingStorage>();
+  auto values = std::make_unique<RunValues>();
   for (std::size_t i = 0; i < points.size(); ++i) {
-    w->XValues[i] = points[i].x;
-    for (std::size_t k = 0; k < points[i].y.size(); ++k) w->DataMatrix[i * 10 + k] = points[i].y[k];
+    const auto point = static_cast<int32_t>(i + 1);
+    values->x(point) = points[i].x;
+    for (std::size_t k = 0; k < points[i].y.size(); ++k) {
+      values->y(static_cast<int32_t>(k + 1), point) = points[i].y[k];
+    }
   }
+  values->set_point_count(row_count);
+  values->set_curve_count(y_count);
   std::ostringstream out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &out;
-  EXPECT_TRUE(list_table(row_count, y_count, w->XValues, w->DataMatrix, plain).ok());
+  EXPECT_TRUE(list_table(*values, plain).ok());
   return out.str();
 }
 
@@ -80,7 +85,7 @@ TEST(ListTable, OneStatementPerPoint) {
        1,
        1,
        " " + field("0.000000E+00") + " " + field("0.000000E+00") + "\r\n"},
-      {"only the first RowCount points",
+      {"only the first point_count points",
        {{1, {2}}, {3, {4}}},
        1,
        1,
@@ -97,13 +102,15 @@ TEST(ListTable, OneStatementPerPoint) {
 // destination.
 TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   constexpr int32_t kPoints = 500;
-  auto w = std::make_unique<WorkingStorage>();
+  auto values = std::make_unique<RunValues>();
+  values->set_point_count(kPoints);
+  values->set_curve_count(10);
   std::string plain_expected, console_expected;
   for (int32_t i = 0; i < kPoints; ++i) {
-    w->XValues[i] = static_cast<float>(i + 1);
+    values->x(i + 1) = static_cast<float>(i + 1);
     std::string records = " " + field(std::to_string(i + 1) + ".000000");
     for (int k = 0; k < 10; ++k) {
-      w->DataMatrix[i * 10 + k] = static_cast<float>(-k);
+      values->y(k + 1, i + 1) = static_cast<float>(-k);
       const std::string text = k == 0 ? "0.000000E+00" : "-" + std::to_string(k) + ".000000";
       records += (k == 3 || k == 7 ? "\r\n " : " ") + field(text);
     }
@@ -117,19 +124,18 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
       start = end + 2;
     }
   }
-  const int32_t y_count = 10;
 
   std::ostringstream plain_out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &plain_out;
-  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, plain).ok());
+  ASSERT_TRUE(list_table(*values, plain).ok());
   EXPECT_EQ(plain_out.str(), plain_expected);
 
   std::ostringstream console_out;
   OutputDestination console;
   console.stream = &console_out;
-  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, console).ok());
+  ASSERT_TRUE(list_table(*values, console).ok());
   EXPECT_EQ(console_out.str(), console_expected);
 }
 
