@@ -182,11 +182,11 @@ struct Row {
 
 // The run's values after the family step.
 struct Family {
-  int32_t curve_count;               // what the family step returns
-  std::vector<float> curve_numbers;  // curve_key(1..n) afterwards
-  int32_t row_count;                 // the point count afterwards
-  int32_t y_count;                   // the curve count afterwards
-  std::vector<float> x_values;       // x(1..point count)
+  int32_t curve_count;                     // what the family step returns
+  std::vector<float> curve_numbers;        // curve_key(1..n) afterwards
+  int32_t row_count;                       // the point count afterwards
+  int32_t y_count;                         // the curve count afterwards
+  std::vector<float> x_values;             // x(1..point count)
   std::vector<std::vector<float>> points;  // y(1..curve count, k) for each point k
 };
 

@@ -36,7 +36,9 @@ std::unique_ptr<RunValues> run_values(const std::vector<float>& xs,
   return values;
 }
 
-PageKind page_kind(int32_t to_screen) { return to_screen != 0 ? PageKind::kScreen : PageKind::kFile; }
+PageKind page_kind(int32_t to_screen) {
+  return to_screen != 0 ? PageKind::kScreen : PageKind::kFile;
+}
 
 struct Page {
   PageGeometry page;
@@ -314,8 +316,7 @@ TEST(PlotPageTest, ReportsAFailedWrite) {
   file.file = std::tmpfile();
   ASSERT_NE(file.file, nullptr);
   file.write_error = 28;  // as for a file that could be opened only for reading
-  const Status status =
-      render_plot(*values, PageKind::kFile, false, file);
+  const Status status = render_plot(*values, PageKind::kFile, false, file);
   std::fclose(file.file);
   ASSERT_TRUE(status.fatal());
   EXPECT_EQ(status.failure().operation, ": WRITE(");

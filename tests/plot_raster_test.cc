@@ -27,7 +27,9 @@ struct Storage {
   void set(int32_t k, int32_t i, float y) { values->y(k, i) = y; }
 };
 
-PageKind page_kind(int32_t to_screen) { return to_screen != 0 ? PageKind::kScreen : PageKind::kFile; }
+PageKind page_kind(int32_t to_screen) {
+  return to_screen != 0 ? PageKind::kScreen : PageKind::kFile;
+}
 
 struct Drawn {
   PageGeometry page;
@@ -348,7 +350,8 @@ TEST(PlotRasterTest, ASpanBeyondTheLargestFloatKeepsItsExtendedValue) {
   // The span 2 * big cannot be a float; kept, it gives finite, exact ticks.
   const Extended expected[] = {-static_cast<Extended>(big), -static_cast<Extended>(big) / 2, 0,
                                static_cast<Extended>(big) / 2, big};
-  for (int32_t t = 0; t < 5; ++t) EXPECT_EQ(d.scale.tick_values[t], expected[t]) << "tick " << t + 1;
+  for (int32_t t = 0; t < 5; ++t)
+    EXPECT_EQ(d.scale.tick_values[t], expected[t]) << "tick " << t + 1;
   EXPECT_EQ(d.scale.x_step, static_cast<float>(2.0L * big / 64));
 }
 

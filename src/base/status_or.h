@@ -12,8 +12,11 @@ namespace lpplot {
 template <typename T>
 class [[nodiscard]] StatusOr {
  public:
+  // Both convert implicitly, so a step returns its value or its status as is.
+  // cppcheck-suppress noExplicitConstructor
   StatusOr(T value) : value_(std::move(value)) {}
   // REQUIRES: !status.ok().
+  // cppcheck-suppress noExplicitConstructor
   StatusOr(Status status) : status_(std::move(status)) { assert(!status_.ok()); }
 
   bool ok() const { return status_.ok(); }

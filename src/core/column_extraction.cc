@@ -37,8 +37,8 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   for (int32_t i = 1; i <= counts.row_count; ++i) {
     const ReadResult result = read_values(file.reader(), width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
-    values.x(i) = request.x_column != 0 ? column_value(row, request.x_column)
-                                        : static_cast<float>(i);
+    values.x(i) =
+        request.x_column != 0 ? column_value(row, request.x_column) : static_cast<float>(i);
     for (int32_t k = 1; k <= request.y_count; ++k) {
       values.y(k, i) = column_value(row, request.y_columns[static_cast<std::size_t>(k - 1)]);
     }

@@ -36,7 +36,7 @@ void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t cur
   std::array<float, kPointCapacity> row_x;
   std::copy_n(values.x_values().begin(), n, row_x.begin());
   for (int32_t i = 1; i <= n; ++i) {
-    const int32_t point = index[i - 1];                             // X position, from 1
+    const int32_t point = index[i - 1];                            // X position, from 1
     const auto curve = static_cast<int32_t>(values.curve_key(i));  // curve number, from 1
     // A point's position never exceeds the row of its first appearance, so
     // the first Y value of row i is read here before any later row can

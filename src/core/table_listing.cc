@@ -30,7 +30,8 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
     }
     // One free-format statement per point: X, then its Y values.
     point_values[0] = values.x(i);
-    for (int32_t k = 1; k <= curves; ++k) point_values[static_cast<std::size_t>(k)] = values.y(k, i);
+    for (int32_t k = 1; k <= curves; ++k)
+      point_values[static_cast<std::size_t>(k)] = values.y(k, i);
     used += put_free_format_records(std::span<const float>(point_values.data(), curves + 1),
                                     batch.data() + used);
   }

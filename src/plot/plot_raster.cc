@@ -100,8 +100,8 @@ void place_points(const PageGeometry& page, const RunValues& values, bool swap_a
     // Adding a half before truncating puts a point into the nearest cell,
     // an exact half going to the higher one.
     const Extended x_offset = cell_offset(values.x(i), x_min, x_divisor);
-    const int32_t x_cell = !swap_axes ? cell_number(x_offset + 1.5L, 1, C)
-                                      : cell_number(x_offset + 0.5L, 0, R - 1);
+    const int32_t x_cell =
+        !swap_axes ? cell_number(x_offset + 1.5L, 1, C) : cell_number(x_offset + 0.5L, 0, R - 1);
     for (int32_t k = 1; k <= values.curve_count(); ++k) {
       const Extended y_offset = cell_offset(values.y(k, i), y_min, y_divisor);
       int32_t c = 0;
