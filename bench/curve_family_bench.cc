@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "core/curve_family.h"
 #include "core/distinct_values_scan.h"
 
@@ -51,9 +51,9 @@ void BM_DistinctValues(benchmark::State& state) {
   int32_t distinct_count = 0;
   for (auto _ : state) {
     if constexpr (kFast) {
-      find_distinct_values(kPointCapacity, kPointCapacity, column, distinct, distinct_count, index);
+      distinct_count = find_distinct_values(kPointCapacity, column, distinct, index);
     } else {
-      find_distinct_values_by_scan(kPointCapacity, column, distinct, distinct_count, index);
+      distinct_count = find_distinct_values_by_scan(kPointCapacity, column, distinct, index);
     }
     benchmark::DoNotOptimize(distinct_count);
     benchmark::ClobberMemory();

@@ -5,41 +5,38 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <sstream>
-#include <vector>
 
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
 namespace {
 
-// Argument 0: to_screen; 1: swap_axes.
+// Argument 0: the screen page (1) or the file page (0); 1: swap_axes.
 void BM_RenderPlotFullCapacity(benchmark::State& state) {
-  const int32_t to_screen = static_cast<int32_t>(state.range(0));
-  const int32_t swap_axes = static_cast<int32_t>(state.range(1));
-  const int32_t curves = kCurveCapacity;
-  const int32_t points = kPointCapacity;
-  std::vector<float> x(kPointCapacity);
-  std::vector<float> matrix(static_cast<std::size_t>(kPointCapacity) * kCurveCapacity);
-  std::vector<float> work(kPointCapacity);
-  for (int32_t i = 0; i < points; ++i) {
-    x[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i);
-    for (int32_t k = 0; k < curves; ++k) {
-      matrix[static_cast<std::size_t>(i) * kCurveCapacity + static_cast<std::size_t>(k)] =
-          static_cast<float>(k) * std::sin(0.003f * static_cast<float>(i));
+  const PageKind page_kind = state.range(0) != 0 ? PageKind::kScreen : PageKind::kFile;
+  const bool swap_axes = state.range(1) != 0;
+  auto values = std::make_unique<RunValues>();
+  values->set_point_count(kPointCapacity);
+  values->set_curve_count(kCurveCapacity);
+  for (int32_t i = 1; i <= kPointCapacity; ++i) {
+    values->x(i) = 0.01f * static_cast<float>(i - 1);
+    for (int32_t k = 1; k <= kCurveCapacity; ++k) {
+      values->y(k, i) = static_cast<float>(k - 1) * std::sin(0.003f * static_cast<float>(i - 1));
     }
   }
   std::ostringstream out;
   std::ostringstream err;
   Destinations destinations(out, err);
   OutputDestination& null_device = destinations.output_file;
-  null_device.kind = to_screen != 0 ? RecordKind::kCarriageControl : RecordKind::kPlain;
+  null_device.kind =
+      page_kind == PageKind::kScreen ? RecordKind::kCarriageControl : RecordKind::kPlain;
   null_device.discard = true;
   for (auto _ : state) {
-    const Status status = render_plot(kPointCapacity, kCurveCapacity, curves, points, x, matrix,
-                                      work, to_screen, swap_axes, null_device);
+    const Status status = render_plot(*values, page_kind, swap_axes, null_device);
     benchmark::DoNotOptimize(status);
   }
 }

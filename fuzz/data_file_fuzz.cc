@@ -16,9 +16,10 @@
 #include <string_view>
 
 #include "base/file_ref.h"
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "core/column_extraction.h"
 #include "core/data_file_reader.h"
+#include "core/plot_request.h"
 #include "core/table_listing.h"
 #include "record_io/output_destination.h"
 
@@ -75,27 +76,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::ostringstream out, err;
   lpplot::Destinations destinations(out, err);
-  auto w = std::make_unique<lpplot::WorkingStorage>();
-  const lpplot::Status counted = lpplot::read_data_file(
-      file, lpplot::kRowCapacity, w->RowBuffer, w->RowCount, w->ColumnCount, destinations.console);
+  lpplot::RowBuffer row{};
+  const lpplot::StatusOr<lpplot::DataFileCounts> counted =
+      lpplot::read_data_file(file, row, destinations.console);
   if (!counted.ok()) return 0;
-  if (w->RowCount != non_blank_lines_after_header(bytes)) __builtin_trap();
-  if (w->ColumnCount < 0 || w->ColumnCount > lpplot::kRowCapacity) __builtin_trap();
-  if (w->RowCount > lpplot::kPointCapacity) return 0;
+  const lpplot::DataFileCounts counts = counted.value();
+  if (counts.row_count != non_blank_lines_after_header(bytes)) __builtin_trap();
+  if (counts.column_count < 0 || counts.column_count > lpplot::kRowCapacity) __builtin_trap();
+  if (counts.row_count > lpplot::kPointCapacity) return 0;
 
-  int32_t x_column = column(data[0]);
-  int32_t curve_column = column(data[1]) % 3 == 0 ? column(data[1]) : 0;
-  int32_t y_count = 1 + data[2] % 10;
-  std::array<int32_t, 10> y_columns{};
-  for (std::size_t k = 0; k < y_columns.size(); ++k)
-    y_columns[k] = column(data[3 + k % 3] + static_cast<uint8_t>(k));
-  const lpplot::Status extracted = lpplot::extract_columns(
-      file, w->RowCount, w->ColumnCount, lpplot::kPointCapacity, lpplot::kRowCapacity,
-      lpplot::kCurveCapacity, w->XValues, w->DataMatrix, curve_column, w->RowBuffer, x_column,
-      y_columns, w->CurveKeys, y_count);
+  lpplot::PlotRequest request;
+  request.x_column = column(data[0]);
+  request.curve_column = column(data[1]) % 3 == 0 ? column(data[1]) : 0;
+  request.y_count = 1 + data[2] % 10;
+  for (std::size_t k = 0; k < request.y_columns.size(); ++k)
+    request.y_columns[k] = column(data[3 + k % 3] + static_cast<uint8_t>(k));
+  auto values = std::make_unique<lpplot::RunValues>();
+  const lpplot::Status extracted = lpplot::extract_columns(file, counts, request, row, *values);
   if (!extracted.ok()) return 0;
-  const lpplot::Status listed =
-      lpplot::list_table(w->RowCount, y_count, w->XValues, w->DataMatrix, destinations.console);
+  const lpplot::Status listed = lpplot::list_table(*values, destinations.console);
   if (!listed.ok()) __builtin_trap();
   (void)lpplot::close_all_destinations(destinations);
   return 0;

@@ -293,13 +293,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::string name(lpplot::trim_blanks(request.output_file));
   if (name.empty() && !from_stdin) name = kPromptedName;
-  const Device device = request.to_screen != 0 ? Device::kConsole : device_named(name);
+  const Device device =
+      request.page_kind == lpplot::PageKind::kScreen ? Device::kConsole : device_named(name);
   if (o.status == 0 && !o.err.empty() && device != Device::kError) {
     fail("standard error written on a normal run");
   }
   if (!normal || !parsed) return 0;
 
-  const bool file_page = request.to_screen == 0;
+  const bool file_page = request.page_kind == lpplot::PageKind::kFile;
   std::string_view bytes;
   bool console = true;
   switch (device) {
@@ -317,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     }
   }
-  if (request.table_mode == 1) {
+  if (request.table_mode) {
     check_table(bytes, console);
   } else {
     check_page(bytes, console, file_page);

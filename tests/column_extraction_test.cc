@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/io_failure.h"
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -21,38 +21,42 @@ namespace fs = std::filesystem;
 
 class ColumnExtractionTest : public ScratchFolderTest {
  protected:
-  // Extracts from `text` into fresh working storage, as the driver would
-  // after a count of `rows` rows and `columns` values per row.
+  // Extracts from `text` into fresh values, as the driver would after a
+  // count of `rows` rows and `columns` values per row.
   Status extract(std::string_view text, int32_t rows, int32_t columns, int32_t x_column,
                  std::vector<int32_t> y, int32_t curve_column = 0) {
     write_file(folder_ / "data.dat", text);
-    w_ = std::make_unique<WorkingStorage>();
-    w_->RowCount = rows;
-    w_->ColumnCount = columns;
-    std::array<int32_t, 10> y_columns{};
-    for (std::size_t k = 0; k < y.size(); ++k) y_columns[k] = y[k];
-    const int32_t y_count = static_cast<int32_t>(y.size());
-    return extract_columns(locate_file("data.dat", folder_), w_->RowCount, w_->ColumnCount,
-                           kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues,
-                           w_->DataMatrix, curve_column, w_->RowBuffer, x_column, y_columns,
-                           w_->CurveKeys, y_count);
+    values_ = std::make_unique<RunValues>();
+    row_.fill(0.0f);
+    PlotRequest request;
+    request.x_column = x_column;
+    request.curve_column = curve_column;
+    request.y_columns = {};
+    for (std::size_t k = 0; k < y.size(); ++k) request.y_columns[k] = y[k];
+    request.y_count = static_cast<int32_t>(y.size());
+    return extract_columns(locate_file("data.dat", folder_), DataFileCounts{rows, columns}, request,
+                           row_, *values_);
   }
 
   std::vector<float> xs(int n) const {
-    return std::vector<float>(w_->XValues.begin(), w_->XValues.begin() + n);
+    std::vector<float> v;
+    for (int i = 1; i <= n; ++i) v.push_back(values_->x(i));
+    return v;
   }
   // Y(k, 1..n).
   std::vector<float> ys(int k, int n) const {
     std::vector<float> v;
-    for (int i = 0; i < n; ++i)
-      v.push_back(w_->DataMatrix[static_cast<std::size_t>(i * 10 + k - 1)]);
+    for (int i = 1; i <= n; ++i) v.push_back(values_->y(k, i));
     return v;
   }
   std::vector<float> keys(int n) const {
-    return std::vector<float>(w_->CurveKeys.begin(), w_->CurveKeys.begin() + n);
+    std::vector<float> v;
+    for (int i = 1; i <= n; ++i) v.push_back(values_->curve_key(i));
+    return v;
   }
 
-  std::unique_ptr<WorkingStorage> w_;
+  std::unique_ptr<RunValues> values_;
+  RowBuffer row_{};
 };
 
 using Values = std::vector<float>;
@@ -92,7 +96,7 @@ TEST_F(ColumnExtractionTest, RowBufferCarriesOverBetweenRows) {
 }
 
 TEST_F(ColumnExtractionTest, ColumnsNoReadFills) {
-  // Columns beyond ColumnCount read as the untouched 0, as do columns
+  // Columns beyond the column count read as the untouched 0, as do columns
   // outside the row altogether.
   ASSERT_TRUE(extract("1 2\n3 4\n", 2, 2, 1, {2, 3, 100, 101, 5000}, 101).ok());
   EXPECT_EQ(ys(1, 2), (Values{2, 4}));
@@ -101,7 +105,7 @@ TEST_F(ColumnExtractionTest, ColumnsNoReadFills) {
   ASSERT_TRUE(extract("1 2\n", 1, 2, -3, {1}).ok());
   EXPECT_EQ(xs(1), (Values{0}));
 
-  // With ColumnCount 0 every read passes over one line, whatever it holds.
+  // With a column count of 0 every read passes over one line, whatever it holds.
   ASSERT_TRUE(extract("\nx y\n3 4\n", 2, 0, 0, {1, 2}).ok());
   EXPECT_EQ(xs(2), (Values{1, 2}));
   EXPECT_EQ(ys(1, 2), (Values{0, 0}));
@@ -120,10 +124,9 @@ TEST_F(ColumnExtractionTest, EveryPointHasItsOwnSlots) {
   }
   ASSERT_TRUE(extract(text, kPointCapacity, 11, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).ok());
   for (int i : {1, 2, 2999, 3000}) {
-    EXPECT_EQ(w_->XValues[static_cast<std::size_t>(i - 1)], i * 100.0f) << i;
+    EXPECT_EQ(values_->x(i), i * 100.0f) << i;
     for (int k = 1; k <= 10; ++k) {
-      EXPECT_EQ(w_->DataMatrix[static_cast<std::size_t>((i - 1) * 10 + k - 1)], i * 100.0f + k)
-          << "point " << i << " curve " << k;
+      EXPECT_EQ(values_->y(k, i), i * 100.0f + k) << "point " << i << " curve " << k;
     }
   }
 }
@@ -146,11 +149,9 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
     EXPECT_EQ(xs(1), (Values{1})) << "rows before the bad one are stored";
   }
   fs::remove(folder_ / "data.dat");
-  std::array<int32_t, 10> y{2};
-  const int32_t rows = 1, columns = 2, zero = 0, one = 1;
-  const Status missing = extract_columns(
-      locate_file("data.dat", folder_), rows, columns, kPointCapacity, kRowCapacity, kCurveCapacity,
-      w_->XValues, w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
+  PlotRequest request;
+  const Status missing = extract_columns(locate_file("data.dat", folder_), DataFileCounts{1, 2},
+                                         request, row_, *values_);
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

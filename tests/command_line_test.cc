@@ -54,8 +54,9 @@ std::optional<std::string> parse(std::vector<std::string> words, PlotRequest& re
 
 TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
   struct Expected {
-    int32_t y_count = 1, x_column = 1, curve_column = 0, to_screen = 1, swap_axes = 0,
-            table_mode = 0;
+    int32_t y_count = 1, x_column = 1, curve_column = 0;
+    PageKind page_kind = PageKind::kScreen;
+    bool swap_axes = false, table_mode = false;
     std::array<int32_t, 10> y_columns{2};
     std::string output_file;  // trimmed
   };
@@ -74,7 +75,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
       {{"-X", "3"}, with([](Expected& e) { e.x_column = 3; })},
       {{"-x", "-y", "4"}, with([](Expected& e) { e.y_columns[0] = 4; })},
       {{"-o", "-y"}, with([](Expected& e) {
-         e.to_screen = 0;
+         e.page_kind = PageKind::kFile;
          e.output_file = "-y";
        })},
       {{"-c", "3", "-x", "3"}, with([](Expected& e) {
@@ -93,12 +94,12 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
       {{"-y", "5", "6", "7", "-y", "8"}, with([](Expected& e) {
          e.y_columns = {8, 6, 7};
        })},
-      {{"-s", "5"}, with([](Expected& e) { e.swap_axes = 1; })},
+      {{"-s", "5"}, with([](Expected& e) { e.swap_axes = true; })},
       {{"-n", "1", "-S"}, with([](Expected& e) {
-         e.table_mode = 1;
-         e.swap_axes = 1;
+         e.table_mode = true;
+         e.swap_axes = true;
        })},
-      {{"-N"}, with([](Expected& e) { e.table_mode = 1; })},
+      {{"-N"}, with([](Expected& e) { e.table_mode = true; })},
       {{"-x", "99999999999"}, with([](Expected& e) { e.x_column = 2147483647; })},
   };
   for (const Case& c : cases) {
@@ -111,7 +112,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
     EXPECT_EQ(request.y_columns, e.y_columns) << line;
     EXPECT_EQ(request.x_column, e.x_column) << line;
     EXPECT_EQ(request.curve_column, e.curve_column) << line;
-    EXPECT_EQ(request.to_screen, e.to_screen) << line;
+    EXPECT_EQ(request.page_kind, e.page_kind) << line;
     EXPECT_EQ(request.swap_axes, e.swap_axes) << line;
     EXPECT_EQ(request.table_mode, e.table_mode) << line;
     EXPECT_EQ(request.output_file, name_field(e.output_file)) << line;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "core/distinct_values_scan.h"
 
 namespace lpplot {
@@ -49,12 +49,12 @@ struct Distinct {
   std::vector<int32_t> index;
 };
 
-using DistinctFinder = void (*)(int32_t count, std::span<const float>, std::span<float>, int32_t&,
-                                std::span<int32_t>);
+using DistinctFinder = int32_t (*)(int32_t count, std::span<const float>, std::span<float>,
+                                   std::span<int32_t>);
 
-void fast_finder(int32_t count, std::span<const float> values, std::span<float> distinct,
-                 int32_t& distinct_count, std::span<int32_t> index) {
-  find_distinct_values(kPointCapacity, count, values, distinct, distinct_count, index);
+int32_t fast_finder(int32_t count, std::span<const float> values, std::span<float> distinct,
+                    std::span<int32_t> index) {
+  return find_distinct_values(count, values, distinct, index);
 }
 
 // Runs a finder on `values`, of which the first `count` form the column
@@ -63,8 +63,7 @@ Distinct run_finder(DistinctFinder finder, const std::vector<float>& values, int
   const std::size_t size = std::max<std::size_t>(values.size(), 1);
   std::vector<float> distinct(size, -1.0f);
   std::vector<int32_t> index(size, -1);
-  int32_t distinct_count = -1;
-  finder(count, values, distinct, distinct_count, index);
+  const int32_t distinct_count = finder(count, values, distinct, index);
   distinct.resize(distinct_count);
   index.resize(std::max(count, int32_t{1}));
   return {distinct, index};
@@ -181,42 +180,37 @@ struct Row {
   std::array<float, 3> y;
 };
 
-// The working storage after detection and, for 2 to 10 curves, reshaping,
-// in the order the driver runs them.
+// The run's values after the family step.
 struct Family {
-  int32_t curve_count;
-  std::vector<float> curve_numbers;  // CurveKeys(1..n) after detection
-  int32_t row_count;
-  int32_t y_count;
-  std::vector<float> x_values;             // XValues(1..RowCount)
-  std::vector<std::vector<float>> points;  // DataMatrix(1..y_count, k) for each point k
+  int32_t curve_count;                     // what the family step returns
+  std::vector<float> curve_numbers;        // curve_key(1..n) afterwards
+  int32_t row_count;                       // the point count afterwards
+  int32_t y_count;                         // the curve count afterwards
+  std::vector<float> x_values;             // x(1..point count)
+  std::vector<std::vector<float>> points;  // y(1..curve count, k) for each point k
 };
 
 Family run_family(const std::vector<Row>& rows, int32_t y_count) {
-  auto storage = std::make_unique<WorkingStorage>();
-  WorkingStorage& w = *storage;
-  w.RowCount = static_cast<int32_t>(rows.size());
-  for (int32_t i = 0; i < w.RowCount; ++i) {
-    w.XValues[i] = rows[i].x;
-    w.CurveKeys[i] = rows[i].key;
-    for (int32_t k = 0; k < y_count; ++k) w.DataMatrix[i * kCurveCapacity + k] = rows[i].y[k];
+  auto values = std::make_unique<RunValues>();
+  RunValues& v = *values;
+  const auto n = static_cast<int32_t>(rows.size());
+  v.set_point_count(n);
+  v.set_curve_count(y_count);
+  for (int32_t i = 1; i <= n; ++i) {
+    v.x(i) = rows[i - 1].x;
+    v.curve_key(i) = rows[i - 1].key;
+    for (int32_t k = 1; k <= y_count; ++k) v.y(k, i) = rows[i - 1].y[k - 1];
   }
-  w.CurveCount = 1;
-  detect_curve_family(kPointCapacity, w.XValues, w.CurveKeys, w.WorkValues, w.RowCount, w.WorkIndex,
-                      w.CurveCount);
   Family f;
-  f.curve_count = w.CurveCount;
-  f.curve_numbers.assign(w.CurveKeys.begin(), w.CurveKeys.begin() + w.RowCount);
-  if (w.CurveCount >= 2 && w.CurveCount <= kCurveCapacity) {
-    reshape_curves(kPointCapacity, kCurveCapacity, w.RowCount, y_count, w.WorkValues, w.WorkIndex,
-                   w.CurveKeys, w.CurveCount, w.XValues, w.DataMatrix);
-  }
-  f.row_count = w.RowCount;
-  f.y_count = y_count;
-  f.x_values.assign(w.XValues.begin(), w.XValues.begin() + w.RowCount);
-  for (int32_t i = 0; i < w.RowCount; ++i) {
-    const auto point = w.DataMatrix.begin() + i * kCurveCapacity;
-    f.points.emplace_back(point, point + y_count);
+  f.curve_count = find_curve_family(v);
+  f.curve_numbers.assign(v.curve_keys().begin(), v.curve_keys().begin() + n);
+  f.row_count = v.point_count();
+  f.y_count = v.curve_count();
+  for (int32_t i = 1; i <= v.point_count(); ++i) {
+    f.x_values.push_back(v.x(i));
+    std::vector<float> point;
+    for (int32_t k = 1; k <= v.curve_count(); ++k) point.push_back(v.y(k, i));
+    f.points.push_back(point);
   }
   return f;
 }

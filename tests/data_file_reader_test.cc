@@ -20,7 +20,6 @@ namespace {
 using namespace std::literals;
 namespace fs = std::filesystem;
 
-constexpr int32_t kCapacity = 100;
 constexpr std::string_view kAlertShown = "ALERT: More data elements than allowed!";
 
 // n values "1 2 3 ... n" on one line.
@@ -38,12 +37,14 @@ class DataFileReaderTest : public ScratchFolderTest {
   }
 
   Status read(const FileRef& file) {
-    RowBuffer.fill(0.0f);
-    RowCount = -1;
-    ColumnCount = -1;
+    row_.fill(0.0f);
+    counts_ = DataFileCounts{-1, -1};
     out_.str("");
     destinations_.console.line_pending = false;
-    return read_data_file(file, kCapacity, RowBuffer, RowCount, ColumnCount, destinations_.console);
+    const StatusOr<DataFileCounts> counts = read_data_file(file, row_, destinations_.console);
+    if (!counts.ok()) return counts.status();
+    counts_ = counts.value();
+    return Status::Ok();
   }
 
   // One file each: its rows, columns and first values, and whether the
@@ -53,7 +54,7 @@ class DataFileReaderTest : public ScratchFolderTest {
     std::string text;
     int32_t rows;
     int32_t columns;
-    std::vector<float> first_values;  // RowBuffer(1..), the rest stays 0
+    std::vector<float> first_values;  // the row buffer from element 1, the rest stays 0
     bool alert = false;
   };
   void check(std::span<const Case> cases);
@@ -61,9 +62,8 @@ class DataFileReaderTest : public ScratchFolderTest {
   std::ostringstream out_;
   std::ostringstream err_;
   Destinations destinations_{out_, err_};
-  std::array<float, kCapacity> RowBuffer{};
-  int32_t RowCount = 0;
-  int32_t ColumnCount = 0;
+  RowBuffer row_{};
+  DataFileCounts counts_;
 };
 
 void DataFileReaderTest::check(std::span<const Case> cases) {
@@ -71,13 +71,13 @@ void DataFileReaderTest::check(std::span<const Case> cases) {
     SCOPED_TRACE(c.name);
     const Status s = read(write(c.text));
     ASSERT_TRUE(s.ok()) << (s.fatal() ? s.failure().number : 0);
-    EXPECT_EQ(RowCount, c.rows);
-    EXPECT_EQ(ColumnCount, c.columns);
+    EXPECT_EQ(counts_.row_count, c.rows);
+    EXPECT_EQ(counts_.column_count, c.columns);
     for (std::size_t i = 0; i < c.first_values.size(); ++i)
-      EXPECT_EQ(RowBuffer[i], c.first_values[i]) << i;
-    for (std::size_t i = static_cast<std::size_t>(std::max(ColumnCount, 0)); i < RowBuffer.size();
-         ++i) {
-      EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
+      EXPECT_EQ(row_[i], c.first_values[i]) << i;
+    for (std::size_t i = static_cast<std::size_t>(std::max(counts_.column_count, 0));
+         i < row_.size(); ++i) {
+      EXPECT_EQ(row_[i], 0.0f) << "element " << i + 1 << " beyond the columns";
     }
     EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
   }
@@ -139,13 +139,13 @@ TEST_F(DataFileReaderTest, BlankLinesBeforeTheFirstDataLine) {
 
 TEST_F(DataFileReaderTest, ProbeKeepsTheValuesOfTheFirstLine) {
   ASSERT_TRUE(read(write(counting_line(120))).ok());
-  for (int i = 0; i < kCapacity; ++i) EXPECT_EQ(RowBuffer[static_cast<std::size_t>(i)], i + 1.0f);
+  for (int i = 0; i < kRowCapacity; ++i) EXPECT_EQ(row_[static_cast<std::size_t>(i)], i + 1.0f);
 
   // The 80th value is cut at character 800: 1234567890 of 12345678901.
   std::string line;
   for (int i = 0; i < 79; ++i) line += "1.0000000 ";
   ASSERT_TRUE(read(write(line + "12345678901")).ok());
-  EXPECT_EQ(RowBuffer[79], 1234567890.0f);
+  EXPECT_EQ(row_[79], 1234567890.0f);
 }
 
 TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {

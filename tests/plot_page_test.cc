@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,26 +20,25 @@
 namespace lpplot {
 namespace {
 
-constexpr int32_t kPoints = 3000;
-constexpr int32_t kCurves = 10;
-
-// Driver-shaped arrays holding the given points.
-struct Storage {
-  std::vector<float> x = std::vector<float>(kPoints);
-  std::vector<float> data = std::vector<float>(static_cast<std::size_t>(kPoints) * kCurves);
-  std::vector<float> work = std::vector<float>(kPoints);
-  int32_t curve_count = 1;
-  int32_t point_count = 0;
-
-  Storage(const std::vector<float>& xs, const std::vector<std::vector<float>>& curves) {
-    curve_count = static_cast<int32_t>(curves.size());
-    point_count = static_cast<int32_t>(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      x[i] = xs[i];
-      for (std::size_t k = 0; k < curves.size(); ++k) data[i * kCurves + k] = curves[k][i];
+// The run's values holding the given points.
+std::unique_ptr<RunValues> run_values(const std::vector<float>& xs,
+                                      const std::vector<std::vector<float>>& curves) {
+  auto values = std::make_unique<RunValues>();
+  values->set_curve_count(static_cast<int32_t>(curves.size()));
+  values->set_point_count(static_cast<int32_t>(xs.size()));
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const auto point = static_cast<int32_t>(i + 1);
+    values->x(point) = xs[i];
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+      values->y(static_cast<int32_t>(k + 1), point) = curves[k][i];
     }
   }
-};
+  return values;
+}
+
+PageKind page_kind(int32_t to_screen) {
+  return to_screen != 0 ? PageKind::kScreen : PageKind::kFile;
+}
 
 struct Page {
   PageGeometry page;
@@ -48,13 +48,12 @@ struct Page {
 
 Page page_of(const std::vector<float>& xs, const std::vector<std::vector<float>>& curves,
              int32_t to_screen, int32_t swap_axes) {
-  Storage s(xs, curves);
+  const std::unique_ptr<RunValues> values = run_values(xs, curves);
   Page p;
-  p.page = page_geometry(to_screen);
-  PlotGrid grid;
-  rasterise_plot(p.page, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work, swap_axes,
-                 grid, p.scale);
-  p.records = page_records(p.page, grid, p.scale, swap_axes);
+  p.page = page_geometry(page_kind(to_screen));
+  const Raster raster = rasterise_plot(p.page, *values, swap_axes != 0);
+  p.scale = raster.scale;
+  p.records = page_records(p.page, raster.grid, p.scale, swap_axes != 0);
   return p;
 }
 
@@ -168,7 +167,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
     std::string blanks = ticks;
     for (std::size_t t = 0; t < c.tick_fields.size(); ++t) {
       const std::size_t at = c.tick_fields[t] - 1;
-      EXPECT_EQ(ticks.substr(at, 9), label_field(p.scale.tickValues[t]))
+      EXPECT_EQ(ticks.substr(at, 9), label_field(p.scale.tick_values[t]))
           << c.name << ": tick " << t;
       blanks.replace(at, 9, 9, ' ');
     }
@@ -182,18 +181,18 @@ TEST(PlotPageTest, RowLabelsBySubtraction) {
   const Page unit = page_of({0, 1}, {{0, 1}}, 1, 0);
   EXPECT_EQ(unit.records[1].substr(1, 9), " .100E+01");
   EXPECT_EQ(unit.records[18].substr(1, 9), " .522E-07");
-  const std::array<Extended, kGridRows + 1> unit_labels = row_labels(unit.page, unit.scale, 0);
-  Extended label = static_cast<float>(1.0L + unit.scale.yStep);
+  const std::array<Extended, kGridRows + 1> unit_labels = row_labels(unit.page, unit.scale, false);
+  Extended label = static_cast<float>(1.0L + unit.scale.y_step);
   EXPECT_EQ(unit_labels[0], label);
   for (int32_t r = 1; r <= 18; ++r) {
-    label = static_cast<float>(label - unit.scale.yStep);
+    label = static_cast<float>(label - unit.scale.y_step);
     EXPECT_EQ(unit_labels[static_cast<std::size_t>(r)], label) << "row " << r;
   }
   EXPECT_EQ(unit_labels[19], 0);
 
   // Y from 0 to 100 on the file page: the step 2 keeps every label exact.
   const Page hundred = page_of({0, 1}, {{0, 100}}, 0, 0);
-  const std::array<Extended, kGridRows + 1> labels = row_labels(hundred.page, hundred.scale, 0);
+  const std::array<Extended, kGridRows + 1> labels = row_labels(hundred.page, hundred.scale, false);
   EXPECT_EQ(labels[0], 102);
   for (int32_t r = 1; r <= 51; ++r) {
     EXPECT_EQ(labels[static_cast<std::size_t>(r)], 100 - 2 * (r - 1)) << "row " << r;
@@ -210,7 +209,7 @@ TEST(PlotPageTest, RowLabelsBySubtraction) {
 }
 
 TEST(PlotPageTest, SwappedAxesLabelRowsWithX) {
-  // X 0..17 runs up the page (xStep 1), Y -64..0 across (yStep 1).
+  // X 0..17 runs up the page (x_step 1), Y -64..0 across (y_step 1).
   const Page p = page_of({0, 17}, {{-64, 0}}, 1, 1);
   const char* rows[] = {" .170E+02", " .160E+02", " .150E+02", " .140E+02", " .130E+02",
                         " .120E+02", " .110E+02", " .100E+02", " .900E+01", " .800E+01",
@@ -264,7 +263,7 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
   }
   // The bottom label of the file page is below -FLT_MAX, and kept.
   const Page p = page_of({-FLT_MAX, FLT_MAX}, {{-FLT_MAX, FLT_MAX}}, 0, 0);
-  const Extended bottom = row_labels(p.page, p.scale, 0)[51];
+  const Extended bottom = row_labels(p.page, p.scale, false)[51];
   EXPECT_LT(bottom, -static_cast<Extended>(FLT_MAX));
   EXPECT_TRUE(std::isfinite(bottom));
 }
@@ -278,12 +277,10 @@ TEST(PlotPageTest, LabelFieldUsesTheFloatUnlessItOverflows) {
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
-  Storage s(kExampleX, kExampleCurves);
+  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
   std::ostringstream out, err;
   Destinations destinations(out, err);
-  ASSERT_TRUE(render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work, 1, 0,
-                          destinations.console)
-                  .ok());
+  ASSERT_TRUE(render_plot(*values, PageKind::kScreen, false, destinations.console).ok());
   ASSERT_TRUE(close_all_destinations(destinations).ok());
   std::string expected;
   for (const std::string& record : kExamplePage) expected += record.substr(1) + "\r\n";
@@ -291,7 +288,7 @@ TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
-  Storage s(kExampleX, kExampleCurves);
+  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
@@ -299,9 +296,7 @@ TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
   ASSERT_NE(file.file, nullptr);
   const int32_t to_screen = 0;
   const int32_t swap = 0;
-  ASSERT_TRUE(render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work,
-                          to_screen, swap, file)
-                  .ok());
+  ASSERT_TRUE(render_plot(*values, page_kind(to_screen), swap != 0, file).ok());
   std::rewind(file.file);
   std::string bytes;
   for (int ch; (ch = std::fgetc(file.file)) != EOF;) bytes += static_cast<char>(ch);
@@ -314,15 +309,14 @@ TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
 }
 
 TEST(PlotPageTest, ReportsAFailedWrite) {
-  Storage s(kExampleX, kExampleCurves);
+  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
   file.file = std::tmpfile();
   ASSERT_NE(file.file, nullptr);
   file.write_error = 28;  // as for a file that could be opened only for reading
-  const Status status =
-      render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work, 0, 0, file);
+  const Status status = render_plot(*values, PageKind::kFile, false, file);
   std::fclose(file.file);
   ASSERT_TRUE(status.fatal());
   EXPECT_EQ(status.failure().operation, ": WRITE(");

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,22 @@ namespace {
 
 constexpr int32_t kPoints = 3000;
 constexpr int32_t kCurves = 10;
-constexpr char kUntouched = '?';
+// rasterise_plot returns a grid whose cells outside the page are zero, so a
+// write outside the page shows.
+constexpr char kUntouched = '\0';
 
-// The arrays as the driver holds them: 3000 points of 10 curve slots each,
-// the values of one point adjacent.
+// The run's values, the counts set when drawn.
 struct Storage {
-  std::vector<float> x = std::vector<float>(kPoints);
-  std::vector<float> data = std::vector<float>(static_cast<std::size_t>(kPoints) * kCurves);
-  std::vector<float> work = std::vector<float>(kPoints);
-  void set(int32_t k, int32_t i, float y) {
-    data[static_cast<std::size_t>((i - 1) * kCurves + k - 1)] = y;
-  }
+  std::unique_ptr<RunValues> values = std::make_unique<RunValues>();
+  Storage() = default;
+  Storage(const Storage& other) : values(std::make_unique<RunValues>(*other.values)) {}
+  float& x(int32_t i) { return values->x(i); }
+  void set(int32_t k, int32_t i, float y) { values->y(k, i) = y; }
 };
+
+PageKind page_kind(int32_t to_screen) {
+  return to_screen != 0 ? PageKind::kScreen : PageKind::kFile;
+}
 
 struct Drawn {
   PageGeometry page;
@@ -32,16 +37,16 @@ struct Drawn {
   PlotScale scale;
 };
 
-// Rasterises into a grid whose every cell starts as kUntouched, so a write
-// outside the page shows.
 Drawn draw(const Storage& s, int32_t curve_count, int32_t point_count, int32_t to_screen,
            int32_t swap_axes) {
   Storage copy = s;
+  copy.values->set_curve_count(curve_count);
+  copy.values->set_point_count(point_count);
   Drawn d;
-  d.page = page_geometry(to_screen);
-  d.grid.cells.fill(kUntouched);
-  rasterise_plot(d.page, kCurves, curve_count, point_count, copy.x, copy.data, copy.work, swap_axes,
-                 d.grid, d.scale);
+  d.page = page_geometry(page_kind(to_screen));
+  const Raster raster = rasterise_plot(d.page, *copy.values, swap_axes != 0);
+  d.grid = raster.grid;
+  d.scale = raster.scale;
   return d;
 }
 
@@ -49,7 +54,7 @@ Drawn draw(const std::vector<float>& xs, const std::vector<std::vector<float>>& 
            int32_t to_screen, int32_t swap_axes) {
   Storage s;
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    s.x[i] = xs[i];
+    s.x(static_cast<int32_t>(i + 1)) = xs[i];
     for (std::size_t k = 0; k < curves.size(); ++k) {
       s.set(static_cast<int32_t>(k + 1), static_cast<int32_t>(i + 1), curves[k][i]);
     }
@@ -102,18 +107,16 @@ void expect_marks(const Drawn& d, const std::vector<Mark>& marks, const std::str
 }
 
 TEST(PlotRasterTest, PageGeometries) {
-  const PageGeometry screen = page_geometry(1);
+  const PageGeometry screen = page_geometry(PageKind::kScreen);
   EXPECT_TRUE(screen.screen);
   EXPECT_EQ(screen.rows, 18);
   EXPECT_EQ(screen.columns, 65);
   EXPECT_EQ(screen.ticks, 5);
-  const PageGeometry file = page_geometry(0);
+  const PageGeometry file = page_geometry(PageKind::kFile);
   EXPECT_FALSE(file.screen);
   EXPECT_EQ(file.rows, 51);
   EXPECT_EQ(file.columns, 109);
   EXPECT_EQ(file.ticks, 7);
-  // Any non-zero flag is the screen.
-  EXPECT_TRUE(page_geometry(-3).screen);
 }
 
 TEST(PlotRasterTest, PointsLandInTheirCells) {
@@ -131,7 +134,7 @@ TEST(PlotRasterTest, PointsLandInTheirCells) {
       {"corners swapped", {0, 10}, {{0, 5}}, 1, 1, {{1, 18, 'A'}, {65, 1, 'A'}}},
       {"corners of the file page", {0, 10}, {{0, 5}}, 0, 0, {{1, 51, 'A'}, {109, 1, 'A'}}},
       {"corners of the file page swapped", {0, 10}, {{0, 5}}, 0, 1, {{1, 51, 'A'}, {109, 1, 'A'}}},
-      // xStep 10/64 puts x = 5 at 32 + 1.5; yStep 5/17 puts y = 2 at 6.8 + 0.5.
+      // x_step 10/64 puts x = 5 at 32 + 1.5; y_step 5/17 puts y = 2 at 6.8 + 0.5.
       {"two curves share a cell",
        {0, 5, 10},
        {{0, 2, 5}, {5, 2, 0}},
@@ -166,7 +169,7 @@ TEST(PlotRasterTest, PointsLandInTheirCells) {
        1,
        1,
        {{1, 18, 'A'}, {65, 1, 'A'}, {4, 15, 'A'}}},
-      // yStep 5/17: heights 0, 3.4, 6.8, 10.2, 13.6 and 17, each plus a half.
+      // y_step 5/17: heights 0, 3.4, 6.8, 10.2, 13.6 and 17, each plus a half.
       {"three curves lettered in order",
        {0, 10},
        {{0, 1}, {2, 3}, {4, 5}},
@@ -188,7 +191,7 @@ TEST(PlotRasterTest, PointsLandInTheirCells) {
        1,
        0,
        // Ten points of each curve at x = 0 make stars in column 1; the last
-       // points stand alone in column 65. Y 0..17 makes yStep 1.
+       // points stand alone in column 65. Y 0..17 makes y_step 1.
        {{1, 18, '*'},  {1, 17, '*'},  {1, 16, '*'},  {1, 15, '*'},  {1, 14, '*'},
         {1, 13, '*'},  {1, 12, '*'},  {1, 11, '*'},  {1, 10, '*'},  {1, 9, '*'},
         {65, 18, 'A'}, {65, 17, 'B'}, {65, 16, 'C'}, {65, 15, 'D'}, {65, 14, 'E'},
@@ -249,14 +252,14 @@ TEST(PlotRasterTest, RangesStepsAndTicks) {
   };
   for (const Case& c : cases) {
     const Drawn d = draw(c.x, c.curves, c.to_screen, c.swap_axes);
-    EXPECT_EQ(d.scale.xMin, c.expected.xMin) << c.name;
-    EXPECT_EQ(d.scale.xMax, c.expected.xMax) << c.name;
-    EXPECT_EQ(d.scale.yMin, c.expected.yMin) << c.name;
-    EXPECT_EQ(d.scale.yMax, c.expected.yMax) << c.name;
-    EXPECT_EQ(d.scale.xStep, c.expected.xStep) << c.name;
-    EXPECT_EQ(d.scale.yStep, c.expected.yStep) << c.name;
+    EXPECT_EQ(d.scale.x_min, c.expected.x_min) << c.name;
+    EXPECT_EQ(d.scale.x_max, c.expected.x_max) << c.name;
+    EXPECT_EQ(d.scale.y_min, c.expected.y_min) << c.name;
+    EXPECT_EQ(d.scale.y_max, c.expected.y_max) << c.name;
+    EXPECT_EQ(d.scale.x_step, c.expected.x_step) << c.name;
+    EXPECT_EQ(d.scale.y_step, c.expected.y_step) << c.name;
     for (int32_t t = 0; t < d.page.ticks; ++t) {
-      EXPECT_EQ(d.scale.tickValues[t], c.expected.tickValues[t]) << c.name << ": tick " << t + 1;
+      EXPECT_EQ(d.scale.tick_values[t], c.expected.tick_values[t]) << c.name << ": tick " << t + 1;
     }
   }
 }
@@ -269,35 +272,31 @@ TEST(PlotRasterTest, TicksAreRoundedToFloats) {
   const Extended span = static_cast<float>(static_cast<Extended>(1.1f) - lo);
   for (int32_t t = 1; t <= 5; ++t) {
     const float expected = static_cast<float>(span / 4 * (t - 1) + lo);
-    EXPECT_EQ(d.scale.tickValues[t - 1], static_cast<Extended>(expected)) << "tick " << t;
+    EXPECT_EQ(d.scale.tick_values[t - 1], static_cast<Extended>(expected)) << "tick " << t;
   }
 }
 
 TEST(PlotRasterTest, NoPointsLeaveTheGridBlank) {
   Storage s;
-  s.x[0] = 7;
+  s.x(1) = 7;
   s.set(1, 1, 3);
   for (const int32_t swap : {0, 1}) {
     const Drawn d = draw(s, 1, 0, 1, swap);
     const std::string name = swap ? "swapped" : "plain";
     expect_marks(d, {}, name);
-    EXPECT_EQ(d.scale.xMin, 7) << name;
-    EXPECT_EQ(d.scale.xMax, 7) << name;
-    EXPECT_EQ(d.scale.yMin, 3) << name;
-    EXPECT_EQ(d.scale.yMax, 3) << name;
-    EXPECT_EQ(d.scale.xStep, 0) << name;
-    EXPECT_EQ(d.scale.yStep, 0) << name;
-    for (int32_t t = 0; t < 5; ++t) EXPECT_EQ(d.scale.tickValues[t], swap ? 3 : 7) << name;
+    EXPECT_EQ(d.scale.x_min, 7) << name;
+    EXPECT_EQ(d.scale.x_max, 7) << name;
+    EXPECT_EQ(d.scale.y_min, 3) << name;
+    EXPECT_EQ(d.scale.y_max, 3) << name;
+    EXPECT_EQ(d.scale.x_step, 0) << name;
+    EXPECT_EQ(d.scale.y_step, 0) << name;
+    for (int32_t t = 0; t < 5; ++t) EXPECT_EQ(d.scale.tick_values[t], swap ? 3 : 7) << name;
   }
-  // Zeroed storage gives zero ranges; empty arrays read as zero.
+  // Zeroed values give zero ranges.
   const Drawn zero = draw(Storage{}, 1, 0, 0, 0);
-  expect_marks(zero, {}, "zeroed storage");
-  PlotGrid grid;
-  PlotScale scale;
-  scale.xMax = 9;
-  rasterise_plot(page_geometry(1), kCurves, 1, 0, {}, {}, {}, 0, grid, scale);
-  EXPECT_EQ(scale.xMax, 0);
-  EXPECT_EQ(scale.yMax, 0);
+  expect_marks(zero, {}, "zeroed values");
+  EXPECT_EQ(zero.scale.x_max, 0);
+  EXPECT_EQ(zero.scale.y_max, 0);
 }
 
 TEST(PlotRasterTest, AZeroStepPutsEveryPointAtTheMinimum) {
@@ -351,8 +350,9 @@ TEST(PlotRasterTest, ASpanBeyondTheLargestFloatKeepsItsExtendedValue) {
   // The span 2 * big cannot be a float; kept, it gives finite, exact ticks.
   const Extended expected[] = {-static_cast<Extended>(big), -static_cast<Extended>(big) / 2, 0,
                                static_cast<Extended>(big) / 2, big};
-  for (int32_t t = 0; t < 5; ++t) EXPECT_EQ(d.scale.tickValues[t], expected[t]) << "tick " << t + 1;
-  EXPECT_EQ(d.scale.xStep, static_cast<float>(2.0L * big / 64));
+  for (int32_t t = 0; t < 5; ++t)
+    EXPECT_EQ(d.scale.tick_values[t], expected[t]) << "tick " << t + 1;
+  EXPECT_EQ(d.scale.x_step, static_cast<float>(2.0L * big / 64));
 }
 
 TEST(PlotRasterTest, StoreRealRoundsUnlessAFloatOverflows) {
@@ -375,17 +375,17 @@ TEST(PlotRasterTest, StoreRealRoundsUnlessAFloatOverflows) {
 }
 
 TEST(PlotRasterTest, FullCapacityPlacesEveryPoint) {
-  // File page: X runs 0..108 over and over (xStep 1, so column = x + 1) and
-  // Y spans 0..50 (yStep 1, row = 51 - y). Curve k's points sit at height
+  // File page: X runs 0..108 over and over (x_step 1, so column = x + 1) and
+  // Y spans 0..50 (y_step 1, row = 51 - y). Curve k's points sit at height
   // 5(k-1), about 27 to a cell, so that row is all stars; one point of curve
   // k, number 228k + 1, stands alone at x = 10k and height 5k - 3 (the last
   // curve's at height 50), where only its own letter can appear.
   Storage s;
   for (int32_t i = 1; i <= kPoints; ++i) {
-    s.x[static_cast<std::size_t>(i - 1)] = static_cast<float>((i - 1) % 109);
+    s.x(i) = static_cast<float>((i - 1) % 109);
     for (int32_t k = 1; k <= kCurves; ++k) s.set(k, i, static_cast<float>(5 * (k - 1)));
   }
-  std::vector<std::string> expected = blank_page(page_geometry(0));
+  std::vector<std::string> expected = blank_page(page_geometry(PageKind::kFile));
   for (int32_t k = 1; k <= kCurves; ++k) {
     const int32_t lone = 228 * k + 1;
     const int32_t height = k < kCurves ? 5 * k - 3 : 50;
@@ -395,8 +395,8 @@ TEST(PlotRasterTest, FullCapacityPlacesEveryPoint) {
         kSymbolTable[static_cast<std::size_t>(k - 1)];
   }
   const Drawn d = draw(s, kCurves, kPoints, 0, 0);
-  EXPECT_EQ(d.scale.yStep, 1);
-  EXPECT_EQ(d.scale.xStep, 1);
+  EXPECT_EQ(d.scale.y_step, 1);
+  EXPECT_EQ(d.scale.x_step, 1);
   const std::vector<std::string> actual = page_rows(d);
   for (std::size_t r = 0; r < expected.size(); ++r) {
     EXPECT_EQ(actual[r], expected[r]) << "row " << r + 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/working_storage.h"
+#include "base/run_values.h"
 #include "fake_streams.h"
 
 namespace lpplot {
@@ -29,16 +29,21 @@ struct Point {
 // The records list_table writes for `points`, on a plain destination, which
 // keeps every record whole and ends each with CR LF.
 std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t row_count) {
-  auto w = std::make_unique<WorkingStorage>();
+  auto values = std::make_unique<RunValues>();
   for (std::size_t i = 0; i < points.size(); ++i) {
-    w->XValues[i] = points[i].x;
-    for (std::size_t k = 0; k < points[i].y.size(); ++k) w->DataMatrix[i * 10 + k] = points[i].y[k];
+    const auto point = static_cast<int32_t>(i + 1);
+    values->x(point) = points[i].x;
+    for (std::size_t k = 0; k < points[i].y.size(); ++k) {
+      values->y(static_cast<int32_t>(k + 1), point) = points[i].y[k];
+    }
   }
+  values->set_point_count(row_count);
+  values->set_curve_count(y_count);
   std::ostringstream out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &out;
-  EXPECT_TRUE(list_table(row_count, y_count, w->XValues, w->DataMatrix, plain).ok());
+  EXPECT_TRUE(list_table(*values, plain).ok());
   return out.str();
 }
 
@@ -83,7 +88,7 @@ TEST(ListTable, OneStatementPerPoint) {
        1,
        1,
        field("0.000000E+00") + field("0.000000E+00") + "\r\n"},
-      {"only the first RowCount points",
+      {"only the first point_count points",
        {{1, {2}}, {3, {4}}},
        1,
        1,
@@ -100,13 +105,15 @@ TEST(ListTable, OneStatementPerPoint) {
 // destination.
 TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   constexpr int32_t kPoints = 500;
-  auto w = std::make_unique<WorkingStorage>();
+  auto values = std::make_unique<RunValues>();
+  values->set_point_count(kPoints);
+  values->set_curve_count(10);
   std::string plain_expected, console_expected;
   for (int32_t i = 0; i < kPoints; ++i) {
-    w->XValues[i] = static_cast<float>(i + 1);
+    values->x(i + 1) = static_cast<float>(i + 1);
     std::string records = field(std::to_string(i + 1) + ".000000");
     for (int k = 0; k < 10; ++k) {
-      w->DataMatrix[i * 10 + k] = static_cast<float>(-k);
+      values->y(k + 1, i + 1) = static_cast<float>(-k);
       if (k == 3 || k == 7) records += "\r\n";
       records += field(k == 0 ? "0.000000E+00" : std::to_string(-k) + ".000000");
     }
@@ -120,19 +127,18 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
       start = end + 2;
     }
   }
-  const int32_t y_count = 10;
 
   std::ostringstream plain_out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &plain_out;
-  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, plain).ok());
+  ASSERT_TRUE(list_table(*values, plain).ok());
   EXPECT_EQ(plain_out.str(), plain_expected);
 
   std::ostringstream console_out;
   OutputDestination console;
   console.stream = &console_out;
-  ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, console).ok());
+  ASSERT_TRUE(list_table(*values, console).ok());
   EXPECT_EQ(console_out.str(), console_expected);
 }
 
@@ -140,10 +146,12 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
 // blank) is a write of its own, so a refused write ends the table at the
 // point it belongs to.
 TEST(ListTable, ConsoleTakesOneWritePerPoint) {
-  auto w = std::make_unique<WorkingStorage>();
-  for (int i = 0; i < 3; ++i) {
-    w->XValues[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
-    w->DataMatrix[static_cast<std::size_t>(i) * 10] = 0.5f;
+  auto values = std::make_unique<RunValues>();
+  values->set_point_count(3);
+  values->set_curve_count(1);
+  for (int32_t i = 1; i <= 3; ++i) {
+    values->x(i) = static_cast<float>(i);
+    values->y(1, i) = 0.5f;
   }
   // The console leaves out the blank of the carriage-control position.
   const std::string y = field("5.000000E-01");
@@ -152,7 +160,7 @@ TEST(ListTable, ConsoleTakesOneWritePerPoint) {
     std::ostream out(&log);
     std::ostringstream err;
     Destinations d(out, err);
-    const Status s = list_table(3, 1, w->XValues, w->DataMatrix, d.console);
+    const Status s = list_table(*values, d.console);
     const std::vector<std::string> all = {field("1.000000").substr(1) + y,
                                           "\r\n" + field("2.000000").substr(1) + y,
                                           "\r\n" + field("3.000000").substr(1) + y};

@@ -29,15 +29,30 @@ uint32_t hash_slot(float value, int table_bits) {
   return static_cast<uint32_t>((uint64_t{pattern} * 0x9E3779B97F4A7C15ull) >> (64 - table_bits));
 }
 
+// Moves row i's X to its X position index(i) and its first Y value to that
+// position of its curve, then counts the points of the curves.
+void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t curve_count) {
+  const int32_t n = values.point_count();
+  std::array<float, kPointCapacity> row_x;
+  std::copy_n(values.x_values().begin(), n, row_x.begin());
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t point = index[i - 1];                            // X position, from 1
+    const auto curve = static_cast<int32_t>(values.curve_key(i));  // curve number, from 1
+    // A point's position never exceeds the row of its first appearance, so
+    // the first Y value of row i is read here before any later row can
+    // overwrite its slot: the rearrangement needs no second matrix.
+    values.x(point) = row_x[i - 1];
+    values.y(curve, point) = values.y(1, i);
+  }
+  values.set_curve_count(curve_count);
+  values.set_point_count(n / curve_count);
+}
+
 }  // namespace
 
-void find_distinct_values(int32_t /*capacity*/, int32_t count, std::span<const float> values,
-                          std::span<float> distinct, int32_t& distinct_count,
-                          std::span<int32_t> index) {
-  if (count > kMaxHashedCount) {
-    find_distinct_values_by_scan(count, values, distinct, distinct_count, index);
-    return;
-  }
+int32_t find_distinct_values(int32_t count, std::span<const float> values,
+                             std::span<float> distinct, std::span<int32_t> index) {
+  if (count > kMaxHashedCount) return find_distinct_values_by_scan(count, values, distinct, index);
   // The first value is taken whatever the count, so even an empty column
   // has one distinct value.
   const int32_t n = std::max(count, int32_t{1});
@@ -72,48 +87,28 @@ void find_distinct_values(int32_t /*capacity*/, int32_t count, std::span<const f
       }
     }
   }
-  distinct_count = found;
+  return found;
 }
 
-void detect_curve_family(int32_t capacity, std::span<const float> XValues,
-                         std::span<float> CurveKeys, std::span<float> WorkValues,
-                         const int32_t& RowCount, std::span<int32_t> WorkIndex,
-                         int32_t& CurveCount) {
-  const int32_t n = RowCount;
-  CurveCount = 1;
-  int32_t key_count = 0;
-  find_distinct_values(capacity, n, CurveKeys, WorkValues, key_count, WorkIndex);
-  // From here on CurveKeys holds each row's curve number, also when there
-  // turns out to be no family.
-  for (int32_t i = 0; i < n; ++i) CurveKeys[i] = static_cast<float>(WorkIndex[i]);
-  if (key_count <= 1) return;
+int32_t find_curve_family(RunValues& values) {
+  const int32_t n = values.point_count();
+  // Scratch for the distinct values and each row's position among them;
+  // every element read is written first.
+  std::array<float, kPointCapacity> distinct;
+  std::array<int32_t, kPointCapacity> index;
+  const int32_t key_count = find_distinct_values(n, values.curve_keys(), distinct, index);
+  // From here on the curve keys hold each row's curve number, also when
+  // there turns out to be no family.
+  for (int32_t i = 1; i <= n; ++i) values.curve_key(i) = static_cast<float>(index[i - 1]);
+  if (key_count <= 1) return 1;
 
-  int32_t x_count = 0;
-  find_distinct_values(capacity, n, XValues, WorkValues, x_count, WorkIndex);
+  const int32_t x_count = find_distinct_values(n, values.x_values(), distinct, index);
   // Only the counts are compared: rows that repeat one (X, key) pair and
   // leave out another still pass when the numbers multiply out.
-  if (x_count * key_count == n) CurveCount = key_count;
-}
-
-void reshape_curves(int32_t /*point_capacity*/, int32_t curve_capacity, int32_t& RowCount,
-                    int32_t& y_count, std::span<float> WorkValues,
-                    std::span<const int32_t> WorkIndex, std::span<const float> CurveKeys,
-                    const int32_t& CurveCount, std::span<float> XValues,
-                    std::span<float> DataMatrix) {
-  const int32_t n = RowCount;
-  std::copy_n(XValues.begin(), std::max(n, int32_t{0}), WorkValues.begin());
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t point = WorkIndex[i];                     // X position, from 1
-    const auto curve = static_cast<int32_t>(CurveKeys[i]);  // curve number, from 1
-    // A point's position never exceeds the row of its first appearance, so
-    // the first Y value of row i is read here before any later row can
-    // overwrite its slot: the rearrangement needs no second matrix.
-    XValues[point - 1] = WorkValues[i];
-    DataMatrix[(point - 1) * curve_capacity + (curve - 1)] =
-        DataMatrix[static_cast<std::size_t>(i) * curve_capacity];
-  }
-  y_count = CurveCount;
-  RowCount = RowCount / CurveCount;
+  if (x_count * key_count != n) return 1;
+  if (key_count > kCurveCapacity) return key_count;
+  reshape_rows(values, index, key_count);
+  return key_count;
 }
 
 }  // namespace lpplot

@@ -28,18 +28,18 @@ Status refused_read(const FileRef& data_file) {
 // Counts the rows: each read of one value starts on a new line, passes over
 // blank lines and then the rest of its own line, so every non-blank line is
 // one successful read.
-Status count_rows(const FileRef& data_file, int32_t& RowCount) {
+StatusOr<int32_t> count_rows(const FileRef& data_file) {
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
-  RowCount = 0;
+  int32_t row_count = 0;
   float discarded = 0.0f;
   for (;;) {
     const ReadResult result = read_values(file.reader(), 1, std::span<float>(&discarded, 1));
-    if (result.outcome == ReadOutcome::kEndOfFile) return Status::Ok();
+    if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
     if (result.outcome == ReadOutcome::kError) {
       return Status::Fatal(read_failure(data_file, result));
     }
-    ++RowCount;
+    ++row_count;
   }
 }
 
@@ -169,9 +169,10 @@ IoFailure read_failure(const FileRef& data_file, const ReadResult& result) {
   return io_failure(number, kOpRead, data_file.name);
 }
 
-Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<float> RowBuffer,
-                      int32_t& RowCount, int32_t& ColumnCount, OutputDestination& console) {
-  if (Status s = count_rows(data_file, RowCount); !s.ok()) return s;
+StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
+                                        OutputDestination& console) {
+  const StatusOr<int32_t> rows = count_rows(data_file);
+  if (!rows.ok()) return rows.status();
 
   std::array<char, kFirstLineLength + 1> line;
   std::size_t length = 0;
@@ -184,18 +185,13 @@ Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<floa
   // before it fails, null values and repeats counted as what they stand
   // for. A read of one value more than the row holds tells whether the line
   // has too many; a slash makes any read of it succeed.
-  const int32_t room =
-      std::max<int32_t>(0, std::min<int32_t>(capacity, static_cast<int32_t>(RowBuffer.size())));
   TextReader probe(std::string_view(line.data(), length));
-  const ReadResult result =
-      read_values(probe, capacity + 1, RowBuffer.first(static_cast<std::size_t>(room)));
+  const ReadResult result = read_values(probe, kRowCapacity + 1, row);
   if (result.outcome == ReadOutcome::kDone) {
     if (Status s = write_record(console, kAlert); !s.ok()) return s;
-    ColumnCount = capacity;
-    return Status::Ok();
+    return DataFileCounts{rows.value(), kRowCapacity};
   }
-  ColumnCount = std::min(result.taken, capacity);
-  return Status::Ok();
+  return DataFileCounts{rows.value(), std::min(result.taken, kRowCapacity)};
 }
 
 }  // namespace lpplot

@@ -9,7 +9,9 @@
 #include <span>
 
 #include "base/file_ref.h"
+#include "base/run_values.h"
 #include "base/status.h"
+#include "base/status_or.h"
 #include "core/free_format_reader.h"
 #include "core/text_reader.h"
 #include "record_io/output_destination.h"
@@ -52,18 +54,22 @@ Status hold_unrepeatable_data_file(FileRef& data_file);
 // or of a refused read (F6500).
 Status open_data_file(const FileRef& data_file, DataFile& file);
 
-// Sets `RowCount` to the number of non-blank lines after the comment header
-// (not limited to 3000) and `ColumnCount` to the number of values the first
-// data line holds within its first 800 characters, at most `capacity`: the
-// values up to the first one that is not valid, null values counted. The
-// first data line is the first line after the header holding anything but
-// blanks and tabs; with none, `ColumnCount` is 0. A first line of more than
-// `capacity` values writes the ALERT record to `console`. `RowBuffer` must
-// hold `capacity` elements; elements 1..ColumnCount receive the first line's
-// values, the others keep theirs.
-// Fails with the fatal report of the open or read that went wrong.
-Status read_data_file(const FileRef& data_file, int32_t capacity, std::span<float> RowBuffer,
-                      int32_t& RowCount, int32_t& ColumnCount, OutputDestination& console);
+// The shape of a data file: its rows and the values of its first row.
+struct DataFileCounts {
+  int32_t row_count = 0;     // non-blank lines after the comment header, not limited to 3000
+  int32_t column_count = 0;  // values of the first data line, 0..kRowCapacity
+};
+
+// Counts the non-blank lines after the comment header and the values the
+// first data line holds within its first 800 characters, at most
+// kRowCapacity: the values up to the first one that is not valid, null
+// values counted. The first data line is the first line after the header
+// holding anything but blanks and tabs; with none, column_count is 0. A
+// first line of more values writes the ALERT record to `console`. Elements 1..column_count of `row` receive the first line's
+// values, the others keep theirs. Fails with the fatal report of the open
+// or read that went wrong.
+StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
+                                        OutputDestination& console);
 
 // The report of a read that ended with `result` (not kDone): F6501 for the
 // end of the file, otherwise the result's own condition.

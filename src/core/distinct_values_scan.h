@@ -12,16 +12,16 @@
 
 namespace lpplot {
 
-// Same contract as find_distinct_values: distinct(1..distinct_count) are the
+// Same contract as find_distinct_values: fills distinct(1..D) with the
 // distinct values of values(1..count) in order of first appearance, two
 // values being the same when they compare equal as floats (so zero equals
-// negative zero, and a NaN equals nothing, not even itself); values(i) equals
-// distinct(index(i)). distinct(1) = values(1) and distinct_count = 1 whatever
-// count is. The spans must hold max(count, 1) elements and `values` must not
+// negative zero, and a NaN equals nothing, not even itself), sets index(i)
+// so that values(i) equals distinct(index(i)), and returns D. distinct(1) =
+// values(1) and D = 1 whatever count is.
+// REQUIRES: the spans hold max(count, 1) elements; `values` does not
 // overlap `distinct`.
-inline void find_distinct_values_by_scan(int32_t count, std::span<const float> values,
-                                         std::span<float> distinct, int32_t& distinct_count,
-                                         std::span<int32_t> index) {
+inline int32_t find_distinct_values_by_scan(int32_t count, std::span<const float> values,
+                                            std::span<float> distinct, std::span<int32_t> index) {
   int32_t found = 1;
   distinct[0] = values[0];
   index[0] = 1;
@@ -32,7 +32,7 @@ inline void find_distinct_values_by_scan(int32_t count, std::span<const float> v
     if (j == found) distinct[found++] = v;
     index[i] = j + 1;
   }
-  distinct_count = found;
+  return found;
 }
 
 }  // namespace lpplot

@@ -5,7 +5,8 @@
 #include <new>
 
 #include "base/file_ref.h"
-#include "base/working_storage.h"
+#include "base/run_values.h"
+#include "base/status_or.h"
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
 #include "core/data_file_reader.h"
@@ -17,34 +18,29 @@ namespace lpplot {
 
 namespace {
 
-struct FreeStorage {
-  void operator()(WorkingStorage* storage) const { std::free(storage); }
+struct FreeValues {
+  void operator()(RunValues* values) const { std::free(values); }
 };
 
 }  // namespace
 
-Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
-                   std::array<int32_t, 10>& y_columns, int32_t& curve_column, int32_t& to_screen,
-                   int32_t& swap_axes, int32_t& table_mode, std::string& output_file,
-                   RunContext& context) {
+Status plot_driver(const PlotRequest& request, RunContext& context) {
   // One zeroed instance per run; the steps rely on the zero start.
   // calloc hands out a block this large as fresh pages that are zero
-  // already, so the zero start costs no pass over the whole storage.
-  const std::unique_ptr<WorkingStorage, FreeStorage> storage(
-      static_cast<WorkingStorage*>(std::calloc(1, sizeof(WorkingStorage))));
-  if (storage == nullptr) throw std::bad_alloc();
-  WorkingStorage& w = *storage;
+  // already, so the zero start costs no pass over all the values.
+  const std::unique_ptr<RunValues, FreeValues> run_values(
+      static_cast<RunValues*>(std::calloc(1, sizeof(RunValues))));
+  if (run_values == nullptr) throw std::bad_alloc();
+  RunValues& values = *run_values;
+  RowBuffer row{};
   Destinations& destinations = context.destinations;
-  FileRef data = locate_file(data_file, context.folder);
+  FileRef data = locate_file(request.data_file, context.folder);
   if (Status s = hold_unrepeatable_data_file(data); !s.ok()) return s;
 
-  if (Status s = read_data_file(data, kRowCapacity, w.RowBuffer, w.RowCount, w.ColumnCount,
-                                destinations.console);
-      !s.ok()) {
-    return s;
-  }
+  const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
+  if (!counts.ok()) return counts.status();
 
-  if (w.RowCount > kPointCapacity) {
+  if (counts.value().row_count > kPointCapacity) {
     if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
         !s.ok()) {
       return s;
@@ -52,39 +48,20 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
     return stop_program(destinations);
   }
 
-  if (Status s = extract_columns(data, w.RowCount, w.ColumnCount, kPointCapacity, kRowCapacity,
-                                 kCurveCapacity, w.XValues, w.DataMatrix, curve_column, w.RowBuffer,
-                                 x_column, y_columns, w.CurveKeys, y_count);
-      !s.ok()) {
-    return s;
-  }
-
-  w.CurveCount = 1;
-  if (curve_column != 0) {
-    detect_curve_family(kPointCapacity, w.XValues, w.CurveKeys, w.WorkValues, w.RowCount,
-                        w.WorkIndex, w.CurveCount);
-  }
-  // A family of more than ten curves does not fit the curve slots: the run
-  // goes on with the columns as extracted.
-  if (w.CurveCount >= 2 && w.CurveCount <= kCurveCapacity) {
-    reshape_curves(kPointCapacity, kCurveCapacity, w.RowCount, y_count, w.WorkValues, w.WorkIndex,
-                   w.CurveKeys, w.CurveCount, w.XValues, w.DataMatrix);
-  }
+  if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
+  if (request.curve_column != 0) find_curve_family(values);
 
   OutputDestination* destination = &destinations.console;
-  if (to_screen == 0) {
-    if (Status s = open_output_file(destinations, output_file, context.in, context.folder,
+  if (request.page_kind == PageKind::kFile) {
+    if (Status s = open_output_file(destinations, request.output_file, context.in, context.folder,
                                     destination, data.path);
         !s.ok()) {
       return s;
     }
   }
 
-  if (table_mode == 1) {
-    return list_table(w.RowCount, y_count, w.XValues, w.DataMatrix, *destination);
-  }
-  return render_plot(kPointCapacity, kCurveCapacity, y_count, w.RowCount, w.XValues, w.DataMatrix,
-                     w.WorkValues, to_screen, swap_axes, *destination);
+  if (request.table_mode) return list_table(values, *destination);
+  return render_plot(values, request.page_kind, request.swap_axes, *destination);
 }
 
 }  // namespace lpplot

@@ -3,13 +3,11 @@
 #ifndef LPPLOT_CORE_PLOT_DRIVER_H_
 #define LPPLOT_CORE_PLOT_DRIVER_H_
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
-#include <string>
 
 #include "base/status.h"
+#include "core/plot_request.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
@@ -26,13 +24,10 @@ struct RunContext {
 // Runs the steps of a plot once: count the data file, refuse more than 3000
 // rows (the message and the stop line: Status::Stopped()), extract the
 // columns, find and reshape a family of curves when a curve column is
-// named, choose the destination, then list the table or draw the plot.
-// `y_count` may change (a reshaped family sets it to the curve count). The
+// named, choose the destination, then list the table or draw the plot. The
 // output file, once opened, stays open until close_all_destinations.
-Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
-                   std::array<int32_t, 10>& y_columns, int32_t& curve_column, int32_t& to_screen,
-                   int32_t& swap_axes, int32_t& table_mode, std::string& output_file,
-                   RunContext& context);
+// REQUIRES: 1 <= request.y_count <= 10.
+Status plot_driver(const PlotRequest& request, RunContext& context);
 
 }  // namespace lpplot
 

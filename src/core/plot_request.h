@@ -1,4 +1,4 @@
-// What the command line asks for: the nine values handed to the plot driver.
+// What the command line asks for: the values handed to the plot driver.
 #ifndef LPPLOT_CORE_PLOT_REQUEST_H_
 #define LPPLOT_CORE_PLOT_REQUEST_H_
 
@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "plot/page_kind.h"
 
 namespace lpplot {
 
@@ -20,9 +22,9 @@ struct PlotRequest {
   int32_t x_column = 1;                    // 0: the row number is X
   std::array<int32_t, 10> y_columns{2};    // one curve per entry
   int32_t curve_column = 0;                // 0: no family of curves
-  int32_t to_screen = 1;                   // 0: the file page into output_file
-  int32_t swap_axes = 0;                   // 1: X runs up the page
-  int32_t table_mode = 0;                  // 1: a table instead of a plot
+  PageKind page_kind = PageKind::kScreen;  // kFile: the file page into output_file
+  bool swap_axes = false;                  // X runs up the page
+  bool table_mode = false;                 // a table instead of a plot
   std::string output_file = name_field("");
 };
 

@@ -40,10 +40,10 @@ class OptionWalk {
       } else if (is_option(word, 'y')) {
         error = y_option();
       } else if (is_option(word, 's')) {
-        request_.swap_axes = 1;
+        request_.swap_axes = true;
         error = flag_option("in s-option ...\n", stop);
       } else if (is_option(word, 'n')) {
-        request_.table_mode = 1;
+        request_.table_mode = true;
         error = flag_option("in t-option ...\n", stop);
       } else {
         error = "ILLEGAL OPTION";
@@ -90,7 +90,7 @@ class OptionWalk {
   }
 
   std::optional<std::string> output_option() {
-    request_.to_screen = 0;
+    request_.page_kind = PageKind::kFile;
     if (at_last_word()) return "Need output file name\n";
     request_.output_file = name_field(next_word());
     i_ += 2;

@@ -87,9 +87,7 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
   }
 
   RunContext context{destinations, in, folder};
-  Status status = plot_driver(request.data_file, request.y_count, request.x_column,
-                              request.y_columns, request.curve_column, request.to_screen,
-                              request.swap_axes, request.table_mode, request.output_file, context);
+  Status status = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.

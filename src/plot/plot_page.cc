@@ -35,7 +35,7 @@ std::string tick_line(const PageGeometry& page, const PlotScale& scale) {
   const std::string gap(page.screen ? 7 : 9, ' ');
   for (int32_t t = 1; t <= page.ticks; ++t) {
     if (t > 1) line += gap;
-    line += label_field(scale.tickValues[static_cast<std::size_t>(t - 1)]);
+    line += label_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
   }
   return line;
 }
@@ -43,9 +43,9 @@ std::string tick_line(const PageGeometry& page, const PlotScale& scale) {
 }  // namespace
 
 std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale,
-                                               int32_t swap_axes) {
-  const float top = swap_axes == 0 ? scale.yMax : scale.xMax;
-  const float step = swap_axes == 0 ? scale.yStep : scale.xStep;
+                                               bool swap_axes) {
+  const float top = !swap_axes ? scale.y_max : scale.x_max;
+  const float step = !swap_axes ? scale.y_step : scale.x_step;
   std::array<Extended, kGridRows + 1> labels{};
   // Repeated subtraction, not top - (r-1) * step: each label is rounded from
   // the one above it, so the rounding of the stores accumulates down the page.
@@ -64,7 +64,7 @@ std::string label_field(Extended stored) {
 }
 
 std::vector<std::string> page_records(const PageGeometry& page, const PlotGrid& grid,
-                                      const PlotScale& scale, int32_t swap_axes) {
+                                      const PlotScale& scale, bool swap_axes) {
   std::vector<std::string> records;
   records.reserve(static_cast<std::size_t>(page.rows) + 3);
   const std::string frame = frame_line(page);

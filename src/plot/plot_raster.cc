@@ -1,15 +1,12 @@
 #include "plot/plot_raster.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 
 namespace lpplot {
 
 namespace {
-
-// The first element of an array, or 0 for an empty one: the ranges of a plot
-// without points start from it.
-float first_value(std::span<const float> values) { return values.empty() ? 0.0f : values[0]; }
 
 // What the offsets along an axis are divided by: its step, or 1 for a step
 // of zero (all values equal, or a range too small for its step to be
@@ -27,101 +24,89 @@ Extended cell_offset(float value, float min, float divisor) {
 
 // `position` truncated toward zero, then clamped to lo..hi. For ordinary
 // data the clamp changes nothing; a step stored as a denormal, whose
-// rounding is coarse, could otherwise push a point off the page. The clamp
-// comes before the conversion, so no out-of-range value is converted, and a
-// NaN goes to lo.
+// rounding is coarse, would otherwise push a point off the page, so the
+// clamp stays for that. It comes before the conversion, so no out-of-range
+// value is converted, and a NaN goes to lo.
 int32_t cell_number(Extended position, int32_t lo, int32_t hi) {
   if (!(position >= lo)) return lo;
   if (position >= hi) return hi;
   return static_cast<int32_t>(position);
 }
 
-}  // namespace
-
-PageGeometry page_geometry(int32_t to_screen) {
-  if (to_screen != 0) return PageGeometry{true, 18, 65, 5};
-  return PageGeometry{false, 51, 109, 7};
-}
-
-Extended store_real(Extended value) {
-  const float stored = static_cast<float>(value);
-  if (std::isinf(stored) && std::isfinite(value)) return value;
-  return stored;
-}
-
-void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t curve_count,
-                    int32_t point_count, std::span<const float> XValues,
-                    std::span<const float> DataMatrix, std::span<float> WorkValues,
-                    int32_t swap_axes, PlotGrid& grid, PlotScale& scale) {
-  const int32_t R = page.rows;
-  const int32_t C = page.columns;
-  const int32_t T = page.ticks;
-  const auto y_at = [&](int32_t k, int32_t i) {
-    return DataMatrix[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(curve_capacity) +
-                      static_cast<std::size_t>(k - 1)];
-  };
-
-  // Both tests run for every point, the first one included, so a plot
-  // without points keeps the first elements as its ranges.
-  scale.xMin = scale.xMax = first_value(XValues);
-  for (int32_t i = 1; i <= point_count; ++i) {
-    const float x = XValues[static_cast<std::size_t>(i - 1)];
-    if (x > scale.xMax) scale.xMax = x;
-    if (x < scale.xMin) scale.xMin = x;
+// The smallest and largest X, and the smallest and largest Y over all the
+// curves. Both tests run for every point, the first one included, so a plot
+// without points keeps the first elements as its ranges.
+PlotScale value_ranges(const RunValues& values) {
+  PlotScale scale;
+  scale.x_min = scale.x_max = values.x(1);
+  for (int32_t i = 1; i <= values.point_count(); ++i) {
+    const float x = values.x(i);
+    if (x > scale.x_max) scale.x_max = x;
+    if (x < scale.x_min) scale.x_min = x;
   }
-  scale.yMin = scale.yMax = first_value(DataMatrix);
-  for (int32_t k = 1; k <= curve_count; ++k) {
-    for (int32_t i = 1; i <= point_count; ++i) {
-      const float y = y_at(k, i);
-      if (y > scale.yMax) scale.yMax = y;
-      if (y < scale.yMin) scale.yMin = y;
+  scale.y_min = scale.y_max = values.y(1, 1);
+  for (int32_t k = 1; k <= values.curve_count(); ++k) {
+    for (int32_t i = 1; i <= values.point_count(); ++i) {
+      const float y = values.y(k, i);
+      if (y > scale.y_max) scale.y_max = y;
+      if (y < scale.y_min) scale.y_min = y;
     }
   }
+  return scale;
+}
 
-  for (int32_t r = 1; r <= R; ++r) {
-    for (int32_t c = 1; c <= C; ++c) grid.at(c, r) = ' ';
+void clear_page(const PageGeometry& page, PlotGrid& grid) {
+  for (int32_t r = 1; r <= page.rows; ++r) {
+    for (int32_t c = 1; c <= page.columns; ++c) grid.at(c, r) = ' ';
   }
+}
 
-  // Each step is the range over the cells of its axis less one, so the
-  // minimum and the maximum fall on the first and the last cell.
-  const int32_t x_cells = swap_axes == 0 ? C : R;
-  const int32_t y_cells = swap_axes == 0 ? R : C;
-  scale.xStep =
-      static_cast<float>((static_cast<Extended>(scale.xMax) - scale.xMin) / (x_cells - 1));
-  scale.yStep =
-      static_cast<float>((static_cast<Extended>(scale.yMax) - scale.yMin) / (y_cells - 1));
+// Each step is the range over the cells of its axis less one, so the
+// minimum and the maximum fall on the first and the last cell. The ticks
+// divide the range of the horizontal axis into T - 1 equal parts.
+void set_steps_and_ticks(const PageGeometry& page, bool swap_axes, PlotScale& scale) {
+  const int32_t T = page.ticks;
+  const int32_t x_cells = !swap_axes ? page.columns : page.rows;
+  const int32_t y_cells = !swap_axes ? page.rows : page.columns;
+  scale.x_step =
+      static_cast<float>((static_cast<Extended>(scale.x_max) - scale.x_min) / (x_cells - 1));
+  scale.y_step =
+      static_cast<float>((static_cast<Extended>(scale.y_max) - scale.y_min) / (y_cells - 1));
 
-  const float lo = swap_axes == 0 ? scale.xMin : scale.yMin;
-  const float hi = swap_axes == 0 ? scale.xMax : scale.yMax;
+  const float lo = !swap_axes ? scale.x_min : scale.y_min;
+  const float hi = !swap_axes ? scale.x_max : scale.y_max;
   const Extended span = store_real(static_cast<Extended>(hi) - lo);
-  scale.tickValues.fill(0);
+  scale.tick_values.fill(0);
   for (int32_t t = 1; t <= T; ++t) {
-    scale.tickValues[static_cast<std::size_t>(t - 1)] = store_real(span / (T - 1) * (t - 1) + lo);
+    scale.tick_values[static_cast<std::size_t>(t - 1)] = store_real(span / (T - 1) * (t - 1) + lo);
   }
+}
 
-  // A cell ends up blank, with the letter of the one point that hit it, or
-  // '*' when several did, in whatever order they came; so the points are
-  // placed point by point, and a point's place along the X axis is found
-  // once for all its curves. The scratch array ends up holding the last
-  // curve, as after copying the curves into it one at a time.
+// A cell ends up blank, with the letter of the one point that hit it, or
+// '*' when several did, in whatever order they came; so the points are
+// placed point by point, and a point's place along the X axis is found once
+// for all its curves.
+void place_points(const PageGeometry& page, const RunValues& values, bool swap_axes,
+                  const PlotScale& scale, PlotGrid& grid) {
+  const int32_t R = page.rows;
+  const int32_t C = page.columns;
   // The grid is written through a char reference, which could alias the
   // scale, so the scale is read once, here.
-  const float x_min = scale.xMin;
-  const float x_divisor = offset_divisor(scale.xStep);
-  const float y_min = scale.yMin;
-  const float y_divisor = offset_divisor(scale.yStep);
-  for (int32_t i = 1; i <= point_count; ++i) {
+  const float x_min = scale.x_min;
+  const float x_divisor = offset_divisor(scale.x_step);
+  const float y_min = scale.y_min;
+  const float y_divisor = offset_divisor(scale.y_step);
+  for (int32_t i = 1; i <= values.point_count(); ++i) {
     // Adding a half before truncating puts a point into the nearest cell,
     // an exact half going to the higher one.
-    const Extended x_offset =
-        cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
-    const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5L, 1, C)
-                                          : cell_number(x_offset + 0.5L, 0, R - 1);
-    for (int32_t k = 1; k <= curve_count; ++k) {
-      const Extended y_offset = cell_offset(y_at(k, i), y_min, y_divisor);
+    const Extended x_offset = cell_offset(values.x(i), x_min, x_divisor);
+    const int32_t x_cell =
+        !swap_axes ? cell_number(x_offset + 1.5L, 1, C) : cell_number(x_offset + 0.5L, 0, R - 1);
+    for (int32_t k = 1; k <= values.curve_count(); ++k) {
+      const Extended y_offset = cell_offset(values.y(k, i), y_min, y_divisor);
       int32_t c = 0;
       int32_t h = 0;
-      if (swap_axes == 0) {
+      if (!swap_axes) {
         c = x_cell;
         h = cell_number(y_offset + 0.5L, 0, R - 1);
       } else {
@@ -131,8 +116,30 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
       char& cell = grid.at(c, R - h);
       cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
     }
-    if (curve_count >= 1) WorkValues[static_cast<std::size_t>(i - 1)] = y_at(curve_count, i);
   }
+}
+
+}  // namespace
+
+PageGeometry page_geometry(PageKind kind) {
+  if (kind == PageKind::kScreen) return PageGeometry{true, 18, 65, 5};
+  return PageGeometry{false, 51, 109, 7};
+}
+
+Extended store_real(Extended value) {
+  const float stored = static_cast<float>(value);
+  if (std::isinf(stored) && std::isfinite(value)) return value;
+  return stored;
+}
+
+Raster rasterise_plot(const PageGeometry& page, const RunValues& values, bool swap_axes) {
+  assert(values.curve_count() >= 1 && values.curve_count() <= kCurveCapacity);
+  Raster raster;
+  raster.scale = value_ranges(values);
+  clear_page(page, raster.grid);
+  set_steps_and_ticks(page, swap_axes, raster.scale);
+  place_points(page, values, swap_axes, raster.scale, raster.grid);
+  return raster;
 }
 
 }  // namespace lpplot

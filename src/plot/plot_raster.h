@@ -5,12 +5,14 @@
 #define LPPLOT_PLOT_PLOT_RASTER_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "base/extended.h"
+#include "base/run_values.h"
+#include "plot/page_kind.h"
 
 namespace lpplot {
 
@@ -33,38 +35,38 @@ struct PageGeometry {
   int32_t ticks = 5;     // T
 };
 
-// The screen page when `to_screen` is not 0, the file page otherwise.
-PageGeometry page_geometry(int32_t to_screen);
+PageGeometry page_geometry(PageKind kind);
 
 // 51 rows of 121 cells; a page uses the top-left rows x columns part.
 // Cell (c, r) is column c (1 = leftmost) of row r (1 = top).
 struct PlotGrid {
   std::array<char, static_cast<std::size_t>(kGridRows) * kGridColumns> cells{};
 
-  // Requires 1 <= c <= 121 and 1 <= r <= 51.
+  // REQUIRES: 1 <= c <= 121 and 1 <= r <= 51.
   char& at(int32_t c, int32_t r) { return cells[index(c, r)]; }
   char at(int32_t c, int32_t r) const { return cells[index(c, r)]; }
 
  private:
   static std::size_t index(int32_t c, int32_t r) {
+    assert(c >= 1 && c <= kGridColumns && r >= 1 && r <= kGridRows);
     return static_cast<std::size_t>(r - 1) * kGridColumns + static_cast<std::size_t>(c - 1);
   }
 };
 
 // The ranges and steps of a plot and the values printed under its
-// horizontal axis. xStep and yStep are the value of one cell along the axis
-// that shows X, resp. Y.
+// horizontal axis. x_step and y_step are the value of one cell along the
+// axis that shows X, resp. Y.
 struct PlotScale {
-  float xMin = 0;
-  float xMax = 0;
-  float yMin = 0;
-  float yMax = 0;
-  float xStep = 0;
-  float yStep = 0;
+  float x_min = 0;
+  float x_max = 0;
+  float y_min = 0;
+  float y_max = 0;
+  float x_step = 0;
+  float y_step = 0;
   // T(1..T) in entries 0..T-1, each rounded to a 4-byte real, except a value
   // that a 4-byte real cannot hold, which keeps its extended value (see
-  // store_real).
-  std::array<Extended, kMaxTicks> tickValues{};
+  // store_real); entries past the page's ticks are 0.
+  std::array<Extended, kMaxTicks> tick_values{};
 };
 
 // `value` rounded to a 4-byte real, as a stored intermediate is. A finite
@@ -72,21 +74,20 @@ struct PlotScale {
 // data near the largest float still print finite labels.
 Extended store_real(Extended value);
 
+// The drawn curves and the scale they were drawn to.
+struct Raster {
+  PlotGrid grid;  // the page part as drawn; every cell outside it is '\0'
+  PlotScale scale;
+};
+
 // Finds the ranges, steps and tick values of curves 1..curve_count over
-// points 1..point_count and draws every point into `grid` (curve k at point i
-// is DataMatrix element (i-1)*curve_capacity + k-1). With swap_axes not 0, X
-// runs up the page and Y across. The page part of `grid` is cleared first;
-// `scale` is assigned completely. `WorkValues` is scratch and receives the
-// values of one curve at a time.
-// Requires 1 <= curve_count <= 10; XValues, WorkValues and DataMatrix must
-// hold the point_count points (the first elements of XValues and DataMatrix
-// are read even when point_count is 0; an empty span reads as 0).
-// A range of zero (or a step too small to store) puts every point at that
-// axis' minimum; no cell outside the page is ever written.
-void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t curve_count,
-                    int32_t point_count, std::span<const float> XValues,
-                    std::span<const float> DataMatrix, std::span<float> WorkValues,
-                    int32_t swap_axes, PlotGrid& grid, PlotScale& scale);
+// points 1..point_count of `values` and draws every point into the page part
+// of the grid. With swap_axes, X runs up the page and Y across. A plot
+// without points takes its ranges from x(1) and y(1, 1) and stays blank. A
+// range of zero (or a step too small to store) puts every point at that
+// axis' minimum.
+// REQUIRES: 1 <= values.curve_count() <= 10.
+Raster rasterise_plot(const PageGeometry& page, const RunValues& values, bool swap_axes);
 
 }  // namespace lpplot
 
