@@ -84,7 +84,10 @@ std::string upper_stem(std::string_view name) {
 
 // The device a name of the output file stands for, by the program's rule:
 // the part before the last '.', without regard to case, of 3 or 4 letters.
-enum class Device { kNone, kConsole, kError, kNull, kOutside };
+// Where the output goes: a plain disk file, the console, standard error, the
+// null device, or a disk file in the console's form (the printer and serial
+// names, which this platform does not have as devices).
+enum class Device { kNone, kConsole, kError, kNull, kConsoleFormFile };
 
 Device device_named(std::string_view name) {
   const std::string stem = upper_stem(name);
@@ -92,14 +95,13 @@ Device device_named(std::string_view name) {
   if (stem == "ERR") return Device::kError;
   if (stem == "NUL") return Device::kNull;
   if (stem == "PRN" || stem == "LPT1" || stem == "AUX" || stem == "COM1" || stem == "LINE") {
-    return Device::kOutside;
+    return Device::kConsoleFormFile;
   }
   return Device::kNone;
 }
 
 std::string confined(std::string word) {
-  if (device_named(word) == Device::kOutside || word.find('/') != std::string::npos ||
-      word == "." || word == "..") {
+  if (word.find('/') != std::string::npos || word == "." || word == "..") {
     return "out.txt";
   }
   return word;
@@ -265,9 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Outcome& o = first;
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
-  const bool option_error = o.status == 1 && o.err.empty();
+  // The row-limit stop ends with status 1 and its stop line, nothing on
+  // standard error; any other status 1 without a report is an option error.
+  const bool stopped = o.out.find("Stop - Program terminated.") != std::string::npos;
+  if (stopped && o.status != 1) fail("the stop line without status 1");
+  const bool option_error = o.status == 1 && o.err.empty() && !stopped;
   if (option_error && !option_error_line(o.out))
-    fail("status 1 without a report or an option error");
+    fail("status 1 without a report, an option error or the stop line");
   if (o.status == 1 && !o.err.empty() && !well_formed_report(o.err))
     fail("a malformed fatal report");
 
@@ -281,9 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lpplot::PlotRequest request;
   const bool parsed = lpplot::parse_command_line(words, captured ? 1 : 2, request) == std::nullopt;
   if (option_error && parsed) fail("an option error for words that parse");
-  const bool stopped = o.out.find("Stop - Program terminated.") != std::string::npos;
-  if (stopped && o.status != 0) fail("the stop line with status 1");
-  const bool normal = o.status == 0 && !stopped;
+  const bool normal = o.status == 0;
 
   if (from_stdin && captured) {
     const bool copy_left = o.files.count(std::string(kCopyName)) != 0;
@@ -307,14 +311,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case Device::kConsole: bytes = o.out; break;
     case Device::kError: bytes = o.err; break;
     case Device::kNull: return 0;
-    case Device::kOutside: fail("a device outside the scratch folder was named");
-    case Device::kNone: {
+    case Device::kNone:
+    case Device::kConsoleFormFile: {
       const auto file = o.files.find(name);
       // A missing output file is made when it is opened, so it is there
       // even when nothing was written into it.
       if (file == o.files.end()) fail("a normal run to a file without the file");
       bytes = file->second;
-      console = false;
+      console = device == Device::kConsoleFormFile;
       break;
     }
   }
