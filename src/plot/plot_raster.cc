@@ -45,7 +45,7 @@ PageGeometry page_geometry(int32_t to_screen) {
 
 Extended store_real(Extended value) {
   const float stored = static_cast<float>(value);
-  if (std::isinf(stored) && std::isfinite(value)) return value;
+  if (std::isinf(stored) && is_finite(value)) return value;
   return stored;
 }
 
@@ -115,18 +115,18 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
     // an exact half going to the higher one.
     const Extended x_offset =
         cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
-    const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5L, 1, C)
-                                          : cell_number(x_offset + 0.5L, 0, R - 1);
+    const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5, 1, C)
+                                          : cell_number(x_offset + 0.5, 0, R - 1);
     for (int32_t k = 1; k <= curve_count; ++k) {
       const Extended y_offset = cell_offset(y_at(k, i), y_min, y_divisor);
       int32_t c = 0;
       int32_t h = 0;
       if (swap_axes == 0) {
         c = x_cell;
-        h = cell_number(y_offset + 0.5L, 0, R - 1);
+        h = cell_number(y_offset + 0.5, 0, R - 1);
       } else {
         h = x_cell;
-        c = cell_number(y_offset + 1.5L, 1, C);
+        c = cell_number(y_offset + 1.5, 1, C);
       }
       char& cell = grid.at(c, R - h);
       cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
