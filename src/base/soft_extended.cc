@@ -63,11 +63,16 @@ SoftExtended quieted(SoftExtended v) {
 }
 
 // The result of an operation with a NaN operand: the NaN, or of two the one
-// with the larger significand, quieted.
+// with the larger significand (a quiet one before a signalling one), the
+// positive one of two alike, quieted. The order of the operands plays no
+// part, so neither does the order the compiler gives the x87 instruction.
 SoftExtended propagated_nan(SoftExtended a, SoftExtended b) {
   if (!is_nan(b)) return quieted(a);
   if (!is_nan(a)) return quieted(b);
-  return quieted(a.significand() >= b.significand() ? a : b);
+  if (a.significand() != b.significand()) {
+    return quieted(a.significand() > b.significand() ? a : b);
+  }
+  return quieted(sign_bit(a) ? b : a);
 }
 
 int leading_zeros(Wide w) {
