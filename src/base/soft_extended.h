@@ -124,7 +124,7 @@ struct BinaryParts {
   int exponent;
 };
 
-// REQUIRES: `v` is finite and not zero.
+// REQUIRES: `v` is finite and greater than zero.
 BinaryParts binary_parts(SoftExtended v);
 
 // The significand in hexadecimal and the power of two it is scaled by, an

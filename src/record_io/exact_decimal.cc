@@ -241,6 +241,7 @@ RoundedDecimal round_to_seven_digits(float magnitude) {
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
   if (!is_finite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};
+  magnitude = absolute(magnitude);
   if (magnitude == 0) return {0, 0};
 
   const BinaryParts parts = binary_parts(magnitude);

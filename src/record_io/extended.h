@@ -36,10 +36,10 @@ inline bool is_finite(Extended v) { return std::isfinite(v); }
 inline bool sign_bit(Extended v) { return std::signbit(v); }
 inline Extended absolute(Extended v) { return std::fabs(v); }
 
-// REQUIRES: `v` is finite and not zero.
+// REQUIRES: `v` is finite and greater than zero.
 inline BinaryParts binary_parts(Extended v) {
   int binary_exponent = 0;
-  const Extended fraction = std::frexp(std::fabs(v), &binary_exponent);
+  const Extended fraction = std::frexp(v, &binary_exponent);
   // The significand has 64 bits, so fraction * 2^64 is an integer that fits.
   return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), binary_exponent - 64};
 }
