@@ -230,8 +230,8 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
     const int in = open(in_name.c_str(), O_RDONLY);
     const int out = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0 || chdir(folder_name.c_str()) != 0) {
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folder_name.c_str()) != 0) {
       _exit(126);
     }
     execvp(argv[0], argv.data());
@@ -242,16 +242,15 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
     ADD_FAILURE() << "cannot start " << command[0];
     outcome.status = -1;
   } else {
-    outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                            : 128 + WTERMSIG(wait_status);
+    outcome.status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   }
   outcome.out = read_file(streams / "stdout");
   outcome.err = read_file(streams / "stderr");
   fs::remove_all(streams);
 #else
-  ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; "
-                << words.size() << " words, " << stdin_bytes.size() << " bytes of input, in "
-                << folder;
+  ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; " << words.size()
+                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder;
 #endif
   return outcome;
 }

@@ -29,10 +29,10 @@ TEST(RoundDecimal, ExtendedValues) {
       {9.5, 1, {1, 2}},             // carry past the first digit
       {0.5, 1, {5, 0}},
       {1.0, 9, {100000000, 1}},
-      {0x1p64, 9, {184467441, 20}},                                       // 18446744073709551616
+      {0x1p64, 9, {184467441, 20}},                                        // 18446744073709551616
       {static_cast<Extended>(FLT_MAX), 9, {340282347, 39}},                // 340282346638...
-      {std::numeric_limits<Extended>::max(), 7, {1189731, 4933}},                                      // 1.18973149535...E+4932
-      {std::numeric_limits<Extended>::min(), 9, {336210314, -4931}},                                   // 3.3621031431...E-4932
+      {std::numeric_limits<Extended>::max(), 7, {1189731, 4933}},          // 1.18973149535...E+4932
+      {std::numeric_limits<Extended>::min(), 9, {336210314, -4931}},       // 3.3621031431...E-4932
       {std::numeric_limits<Extended>::denorm_min(), 7, {3645200, -4950}},  // 3.6451995318...E-4951
       {0.0, 3, {0, 0}},
       {-0.0, 7, {0, 0}},

@@ -29,10 +29,9 @@ SoftExtended one_plus_ulps(std::uint64_t k) { return bits(0x3fff, kTop + k); }
       got.significand() == expected.significand()) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got " << std::hex << got.sign_exponent() << ":"
-                                       << got.significand() << " expected "
-                                       << expected.sign_exponent() << ":"
-                                       << expected.significand();
+  return ::testing::AssertionFailure()
+         << "got " << std::hex << got.sign_exponent() << ":" << got.significand() << " expected "
+         << expected.sign_exponent() << ":" << expected.significand();
 }
 
 TEST(SoftExtended, ExactConversionsIn) {
@@ -89,22 +88,19 @@ TEST(SoftExtended, ArithmeticRoundsToNearestWithTiesToEven) {
       // (2^32 + 1)^2 = 2^64 + 2^33 + 1: the 1 is half a unit of the 64th bit.
       {"a product on a tie", SoftExtended{4294967297} * 4294967297,
        bits(0x403f, kTop | (std::uint64_t{1} << 32))},
-      {"a quotient beyond the largest value overflows", Limits::max() / 0.5,
-       Limits::infinity()},
+      {"a quotient beyond the largest value overflows", Limits::max() / 0.5, Limits::infinity()},
       {"a sum beyond it overflows", -Limits::max() - Limits::max(), -Limits::infinity()},
       {"half the smallest normal is subnormal", min_normal / 2, bits(0, kTop >> 1)},
       {"a subnormal rounds once, on its own grid", denorm * 1.5, bits(0, 2)},
       {"half the smallest subnormal ties to zero", denorm / 2, bits(0, 0)},
-      {"the top subnormal plus one step is the smallest normal",
-       bits(0, kTop - 1) + denorm, min_normal},
+      {"the top subnormal plus one step is the smallest normal", bits(0, kTop - 1) + denorm,
+       min_normal},
       {"invalid: inf - inf", Limits::infinity() - Limits::infinity(),
        bits(0xffff, 0xc000000000000000)},
-      {"invalid: 0 * inf", SoftExtended{0} * Limits::infinity(),
-       bits(0xffff, 0xc000000000000000)},
+      {"invalid: 0 * inf", SoftExtended{0} * Limits::infinity(), bits(0xffff, 0xc000000000000000)},
       {"invalid: 0 / 0", SoftExtended{0} / 0, bits(0xffff, 0xc000000000000000)},
       {"division by zero", SoftExtended{-1} / 0, -Limits::infinity()},
-      {"a NaN operand comes through", SoftExtended{1} + Limits::quiet_NaN(),
-       Limits::quiet_NaN()},
+      {"a NaN operand comes through", SoftExtended{1} + Limits::quiet_NaN(), Limits::quiet_NaN()},
   };
   for (const Case& c : cases) EXPECT_TRUE(same_bits(c.got, c.expected)) << c.name;
 }
@@ -121,8 +117,7 @@ TEST(SoftExtended, ConversionsOutRoundOnceFromTheExtendedValue) {
       {"twice the largest float overflows", SoftExtended{FLT_MAX} * 2,
        std::numeric_limits<float>::infinity()},
       {"half the smallest subnormal ties to zero", 0x1p-150, 0.0f},
-      {"a little more is the smallest subnormal", SoftExtended{0x1p-150} + 0x1p-200,
-       0x1p-149f},
+      {"a little more is the smallest subnormal", SoftExtended{0x1p-150} + 0x1p-200, 0x1p-149f},
       {"a carry out of the subnormals", SoftExtended{0x1p-126} - 0x1p-151, 0x1p-126f},
       {"negative zero", SoftExtended{-0.0}, -0.0f},
   };
@@ -197,8 +192,8 @@ long double to_native(SoftExtended v) {
   for (const Result& r : results) {
     const SoftExtended native = from_native(r.native);
     if (!same_bits(r.soft, native)) {
-      return ::testing::AssertionFailure() << a << " " << r.op << " " << b << ": " << r.soft
-                                           << " instead of " << native;
+      return ::testing::AssertionFailure()
+             << a << " " << r.op << " " << b << ": " << r.soft << " instead of " << native;
     }
     const float soft_float = static_cast<float>(r.soft);
     const auto native_float = static_cast<float>(r.native);
@@ -207,8 +202,7 @@ long double to_native(SoftExtended v) {
     }
     const double soft_double = static_cast<double>(r.soft);
     const auto native_double = static_cast<double>(r.native);
-    if (std::bit_cast<std::uint64_t>(soft_double) !=
-        std::bit_cast<std::uint64_t>(native_double)) {
+    if (std::bit_cast<std::uint64_t>(soft_double) != std::bit_cast<std::uint64_t>(native_double)) {
       return ::testing::AssertionFailure() << a << " " << r.op << " " << b << " as a double";
     }
     if (r.native > -0x1p31L && r.native < 0x1p31L &&
@@ -216,8 +210,8 @@ long double to_native(SoftExtended v) {
       return ::testing::AssertionFailure() << a << " " << r.op << " " << b << " truncated";
     }
   }
-  if ((a == b) != (x == y) || (a < b) != (x < y) || (a <= b) != (x <= y) ||
-      (a > b) != (x > y) || (a >= b) != (x >= y) || (a != b) != (x != y)) {
+  if ((a == b) != (x == y) || (a < b) != (x < y) || (a <= b) != (x <= y) || (a > b) != (x > y) ||
+      (a >= b) != (x >= y) || (a != b) != (x != y)) {
     return ::testing::AssertionFailure() << a << " and " << b << " compare differently";
   }
   return ::testing::AssertionSuccess();
@@ -229,19 +223,62 @@ std::vector<SoftExtended> adversarial_values() {
   const float fmin = FLT_MIN;
   const float fden = std::numeric_limits<float>::denorm_min();
   std::vector<SoftExtended> values = {
-      0, -0.0, 1, -1, 2, 3, 0.5, 1.5, 1.0 / 3, 0.1f, 1.1f,
-      one_plus_ulps(1), one_plus_ulps(2), one_plus_ulps(3), bits(0x3ffe, ~std::uint64_t{0}),
-      bits(0x3fff - 64, kTop), bits(0x3fff - 64, kTop + 1), bits(0x3fff - 65, ~std::uint64_t{0}),
-      SoftExtended{4294967297}, SoftExtended{std::uint64_t{0xffffffffffffffff}},
-      SoftExtended{std::int64_t{1} << 62}, 2147483647, -2147483648.0,
-      fmax, -fmax, SoftExtended{fmax} + 0x1p103, SoftExtended{fmax} * 2, SoftExtended{fmax} * fmax,
-      fmin, fden, -fden, SoftExtended{fden} * 3, SoftExtended{fden} / 2, SoftExtended{fmin} - fden,
-      0x1p-150, 0x1p-1074, 1e300, -1e-300,
-      Limits::max(), -Limits::max(), bits(0x7ffe, kTop), bits(0x7ffe, kTop + 1), Limits::min(),
-      bits(0, kTop - 1), bits(0, kTop >> 1), Limits::denorm_min(), bits(0x8000, 3),
-      Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
-      bits(0x7fff, 0xc000000000000001), bits(0xffff, 0xe000000000000000),
-      std::bit_cast<float>(0x7f800001u), 1.0 + 0x1p-52, 1.0 - 0x1p-53,
+      0,
+      -0.0,
+      1,
+      -1,
+      2,
+      3,
+      0.5,
+      1.5,
+      1.0 / 3,
+      0.1f,
+      1.1f,
+      one_plus_ulps(1),
+      one_plus_ulps(2),
+      one_plus_ulps(3),
+      bits(0x3ffe, ~std::uint64_t{0}),
+      bits(0x3fff - 64, kTop),
+      bits(0x3fff - 64, kTop + 1),
+      bits(0x3fff - 65, ~std::uint64_t{0}),
+      SoftExtended{4294967297},
+      SoftExtended{std::uint64_t{0xffffffffffffffff}},
+      SoftExtended{std::int64_t{1} << 62},
+      2147483647,
+      -2147483648.0,
+      fmax,
+      -fmax,
+      SoftExtended{fmax} + 0x1p103,
+      SoftExtended{fmax} * 2,
+      SoftExtended{fmax} * fmax,
+      fmin,
+      fden,
+      -fden,
+      SoftExtended{fden} * 3,
+      SoftExtended{fden} / 2,
+      SoftExtended{fmin} - fden,
+      0x1p-150,
+      0x1p-1074,
+      1e300,
+      -1e-300,
+      Limits::max(),
+      -Limits::max(),
+      bits(0x7ffe, kTop),
+      bits(0x7ffe, kTop + 1),
+      Limits::min(),
+      bits(0, kTop - 1),
+      bits(0, kTop >> 1),
+      Limits::denorm_min(),
+      bits(0x8000, 3),
+      Limits::infinity(),
+      -Limits::infinity(),
+      Limits::quiet_NaN(),
+      -Limits::quiet_NaN(),
+      bits(0x7fff, 0xc000000000000001),
+      bits(0xffff, 0xe000000000000000),
+      std::bit_cast<float>(0x7f800001u),
+      1.0 + 0x1p-52,
+      1.0 - 0x1p-53,
   };
   return values;
 }
@@ -277,8 +314,7 @@ SoftExtended random_operand(std::mt19937_64& random, SoftExtended other) {
   const auto sign = static_cast<std::uint16_t>((r & 1) << 15);
   switch ((r >> 1) % 8) {
     case 0:
-    case 1:
-      return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    case 1: return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     case 2: {
       const auto exponent = static_cast<std::uint16_t>(0x3fff - 160 + (r >> 8) % 320);
       return bits(sign | exponent, random() | kTop);
@@ -301,10 +337,8 @@ SoftExtended random_operand(std::mt19937_64& random, SoftExtended other) {
       const bool subnormal = (other.sign_exponent() & 0x7fff) == 0;
       return bits(other.sign_exponent(), subnormal ? m & ~kTop : m | kTop);
     }
-    case 6:
-      return other * (1 + SoftExtended{static_cast<double>((r >> 8) % 64)} * 0x1p-62);
-    default:
-      return static_cast<std::int64_t>(random()) >> ((r >> 8) % 64);
+    case 6: return other * (1 + SoftExtended{static_cast<double>((r >> 8) % 64)} * 0x1p-62);
+    default: return static_cast<std::int64_t>(random()) >> ((r >> 8) % 64);
   }
 }
 

@@ -132,8 +132,7 @@ SoftExtended from_scaled(bool negative, std::uint64_t m, int power) {
 
 // A finite value rounded to a binary format of `precision` bits, exponents
 // min_exponent..max_exponent: its sign, biased exponent and fraction bits.
-std::uint64_t narrowed_bits(const Unpacked& u, int precision, int min_exponent,
-                            int max_exponent) {
+std::uint64_t narrowed_bits(const Unpacked& u, int precision, int min_exponent, int max_exponent) {
   const int fraction_bits = precision - 1;
   const int exponent_bits = std::bit_width(static_cast<unsigned>(max_exponent));
   const std::uint64_t sign = std::uint64_t{u.negative} << (fraction_bits + exponent_bits + 1);
@@ -148,9 +147,9 @@ std::uint64_t narrowed_bits(const Unpacked& u, int precision, int min_exponent,
   }
   const Rounded r = round_wide(Wide{u.significand} << 64, u.exponent, precision, min_exponent);
   if (r.exponent > max_exponent) return sign | (all_ones << fraction_bits);
-  const std::uint64_t biased =
-      (r.significand >> fraction_bits) != 0 ? static_cast<std::uint64_t>(r.exponent + max_exponent)
-                                            : 0;
+  const std::uint64_t biased = (r.significand >> fraction_bits) != 0
+                                   ? static_cast<std::uint64_t>(r.exponent + max_exponent)
+                                   : 0;
   return sign | (biased << fraction_bits) | (r.significand & fraction_mask);
 }
 
@@ -220,8 +219,8 @@ SoftExtended::SoftExtended(double value) {
   } else if (biased == 0) {
     *this = fraction == 0 ? zero(negative) : from_scaled(negative, fraction, -1074);
   } else {
-    *this = from_scaled(negative, fraction | (std::uint64_t{1} << 52),
-                        static_cast<int>(biased) - 1075);
+    *this =
+        from_scaled(negative, fraction | (std::uint64_t{1} << 52), static_cast<int>(biased) - 1075);
   }
 }
 
@@ -230,7 +229,8 @@ SoftExtended SoftExtended::from_integer(bool negative, std::uint64_t magnitude) 
 }
 
 SoftExtended::operator float() const {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(narrowed_bits(unpack(*this), 24, -126, 127)));
+  return std::bit_cast<float>(
+      static_cast<std::uint32_t>(narrowed_bits(unpack(*this), 24, -126, 127)));
 }
 
 SoftExtended::operator double() const {

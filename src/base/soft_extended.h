@@ -25,16 +25,18 @@ namespace lpplot {
 class SoftExtended {
  public:
   constexpr SoftExtended() = default;  // +0
-  SoftExtended(float value);           // NOLINT(google-explicit-constructor)
-  SoftExtended(double value);          // NOLINT(google-explicit-constructor)
+  // Implicit, as the built-in promotions are: every value converts exactly.
+  // cppcheck-suppress noExplicitConstructor
+  SoftExtended(float value);
+  // cppcheck-suppress noExplicitConstructor
+  SoftExtended(double value);
   template <std::integral I>
-  SoftExtended(I value)  // NOLINT(google-explicit-constructor)
-      : SoftExtended(from_integer(is_negative(value), magnitude_of(value))) {}
+  // cppcheck-suppress noExplicitConstructor
+  SoftExtended(I value) : SoftExtended(from_integer(is_negative(value), magnitude_of(value))) {}
 
   // The value with the given sign-and-exponent word and significand, the two
   // fields of the x87 memory layout.
-  static constexpr SoftExtended from_bits(std::uint16_t sign_exponent,
-                                          std::uint64_t significand) {
+  static constexpr SoftExtended from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
     SoftExtended v;
     v.significand_ = significand;
     v.sign_exponent_ = sign_exponent;
@@ -76,9 +78,9 @@ class SoftExtended {
   friend std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
     const int order = compare(a, b);
     if (order == kUnordered) return std::partial_ordering::unordered;
-    return order < 0 ? std::partial_ordering::less
-                     : (order > 0 ? std::partial_ordering::greater
-                                  : std::partial_ordering::equivalent);
+    return order < 0
+               ? std::partial_ordering::less
+               : (order > 0 ? std::partial_ordering::greater : std::partial_ordering::equivalent);
   }
 
  private:
@@ -177,7 +179,8 @@ class numeric_limits<lpplot::SoftExtended> {
     return lpplot::SoftExtended::from_bits(0x7fff, std::uint64_t{3} << 62);
   }
   static constexpr lpplot::SoftExtended signaling_NaN() {
-    return lpplot::SoftExtended::from_bits(0x7fff, (std::uint64_t{1} << 63) | (std::uint64_t{1} << 61));
+    return lpplot::SoftExtended::from_bits(0x7fff,
+                                           (std::uint64_t{1} << 63) | (std::uint64_t{1} << 61));
   }
   static constexpr lpplot::SoftExtended denorm_min() {
     return lpplot::SoftExtended::from_bits(0, 1);

@@ -115,8 +115,8 @@ void rasterise_plot(const PageGeometry& page, int32_t curve_capacity, int32_t cu
     // an exact half going to the higher one.
     const Extended x_offset =
         cell_offset(XValues[static_cast<std::size_t>(i - 1)], x_min, x_divisor);
-    const int32_t x_cell = swap_axes == 0 ? cell_number(x_offset + 1.5, 1, C)
-                                          : cell_number(x_offset + 0.5, 0, R - 1);
+    const int32_t x_cell =
+        swap_axes == 0 ? cell_number(x_offset + 1.5, 1, C) : cell_number(x_offset + 0.5, 0, R - 1);
     for (int32_t k = 1; k <= curve_count; ++k) {
       const Extended y_offset = cell_offset(y_at(k, i), y_min, y_divisor);
       int32_t c = 0;
