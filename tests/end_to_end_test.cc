@@ -1,9 +1,15 @@
 // Runs every case file of tests/cases (format: tests/cases/README.md) through
 // the whole program, in process, in a fresh folder of its own.
+//
+// With LPPLOT_CASE_PROGRAM set to a built lpplot, each case runs that binary
+// as a process instead, behind the words of LPPLOT_CASE_PREFIX (split at
+// blanks) when set: a program built for another processor or system is
+// checked on the same expected bytes, under qemu or wine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +20,12 @@
 
 #include "front_end/run_program.h"
 #include "scratch_folder.h"
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace lpplot {
 namespace {
@@ -172,6 +184,77 @@ std::vector<fs::path> case_files() {
   return files;
 }
 
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+Outcome run_in_process(const std::vector<std::string>& words, const std::string& stdin_bytes,
+                       const fs::path& folder) {
+  std::istringstream in(stdin_bytes);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_program(words, in, out, err, folder);
+  return {out.str(), err.str(), status};
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The program, behind the prefix, started in `folder` with its standard
+// streams on files beside the folder, so that the case sees only its own
+// files. A run ended by a signal reports 128 plus the signal's number.
+Outcome run_as_process(const std::string& program, const std::vector<std::string>& words,
+                       const std::string& stdin_bytes, const fs::path& folder) {
+  Outcome outcome;
+#if defined(__unix__)
+  std::vector<std::string> command = split_words(environment("LPPLOT_CASE_PREFIX"));
+  command.push_back(fs::absolute(program).string());
+  command.insert(command.end(), words.begin() + 1, words.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const fs::path streams = folder.string() + ".streams";
+  fs::create_directories(streams);
+  write_file(streams / "stdin", stdin_bytes);
+  const std::string in_name = (streams / "stdin").string();
+  const std::string out_name = (streams / "stdout").string();
+  const std::string err_name = (streams / "stderr").string();
+  const std::string folder_name = folder.string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(in_name.c_str(), O_RDONLY);
+    const int out = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folder_name.c_str()) != 0) {
+      _exit(126);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (child < 0 || waitpid(child, &wait_status, 0) != child) {
+    ADD_FAILURE() << "cannot start " << command[0];
+    outcome.status = -1;
+  } else {
+    outcome.status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  }
+  outcome.out = read_file(streams / "stdout");
+  outcome.err = read_file(streams / "stderr");
+  fs::remove_all(streams);
+#else
+  ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; " << words.size()
+                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder;
+#endif
+  return outcome;
+}
+
 class EndToEnd : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(EndToEnd, Case) {
@@ -201,14 +284,13 @@ TEST_P(EndToEnd, Case) {
 
   std::vector<std::string> words{"lpplot"};
   words.insert(words.end(), c.args.begin(), c.args.end());
-  std::istringstream in(stdin_bytes);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_program(words, in, out, err, folder);
+  const std::string program = environment("LPPLOT_CASE_PROGRAM");
+  const Outcome outcome = program.empty() ? run_in_process(words, stdin_bytes, folder)
+                                          : run_as_process(program, words, stdin_bytes, folder);
 
-  EXPECT_EQ(visible(out.str()), visible(expected_out)) << "standard output";
-  EXPECT_EQ(visible(err.str()), visible(expected_err)) << "standard error";
-  EXPECT_EQ(status, c.status) << "exit status";
+  EXPECT_EQ(visible(outcome.out), visible(expected_out)) << "standard output";
+  EXPECT_EQ(visible(outcome.err), visible(expected_err)) << "standard error";
+  EXPECT_EQ(outcome.status, c.status) << "exit status";
   for (const Section& s : c.sections) {
     if (s.kind == "expect") {
       ASSERT_TRUE(fs::exists(folder / s.name)) << s.name << " is missing";

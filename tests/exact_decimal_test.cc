@@ -23,21 +23,21 @@ TEST(RoundDecimal, ExtendedValues) {
   };
   // Expected digits read off the exact expansions in the comments.
   const Case cases[] = {
-      {0.8125L, 3, {813, 0}},        // 0.8125
-      {-0.8125L, 3, {813, 0}},       // the sign is ignored
-      {0x1p-11L, 7, {4882813, -3}},  // 0.00048828125
-      {9.5L, 1, {1, 2}},             // carry past the first digit
-      {0.5L, 1, {5, 0}},
-      {1.0L, 9, {100000000, 1}},
-      {0x1p64L, 9, {184467441, 20}},                                       // 18446744073709551616
+      {0.8125, 3, {813, 0}},        // 0.8125
+      {-0.8125, 3, {813, 0}},       // the sign is ignored
+      {0x1p-11, 7, {4882813, -3}},  // 0.00048828125
+      {9.5, 1, {1, 2}},             // carry past the first digit
+      {0.5, 1, {5, 0}},
+      {1.0, 9, {100000000, 1}},
+      {0x1p64, 9, {184467441, 20}},                                        // 18446744073709551616
       {static_cast<Extended>(FLT_MAX), 9, {340282347, 39}},                // 340282346638...
-      {LDBL_MAX, 7, {1189731, 4933}},                                      // 1.18973149535...E+4932
-      {LDBL_MIN, 9, {336210314, -4931}},                                   // 3.3621031431...E-4932
+      {std::numeric_limits<Extended>::max(), 7, {1189731, 4933}},          // 1.18973149535...E+4932
+      {std::numeric_limits<Extended>::min(), 9, {336210314, -4931}},       // 3.3621031431...E-4932
       {std::numeric_limits<Extended>::denorm_min(), 7, {3645200, -4950}},  // 3.6451995318...E-4951
-      {0.0L, 3, {0, 0}},
-      {-0.0L, 7, {0, 0}},
-      {1.0L, 0, {0, 0}},
-      {1.0L, kMaxRoundedDigits + 1, {0, 0}},
+      {0.0, 3, {0, 0}},
+      {-0.0, 7, {0, 0}},
+      {1.0, 0, {0, 0}},
+      {1.0, kMaxRoundedDigits + 1, {0, 0}},
       {std::numeric_limits<Extended>::infinity(), 3, {0, 0}},
       {std::numeric_limits<Extended>::quiet_NaN(), 3, {0, 0}},
   };
@@ -85,11 +85,11 @@ TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
         if (fraction) {
           if (n >= 28 || a > std::numeric_limits<std::uint64_t>::max() / pow5[n]) continue;
           digits = std::to_string(a * pow5[n]);
-          value = std::ldexp(static_cast<Extended>(a), -n);
+          value = static_cast<Extended>(a) / static_cast<Extended>(std::uint64_t{1} << n);
         } else {
           if (std::bit_width(a) + n > 64) continue;
           digits = std::to_string(a << n);
-          value = std::ldexp(static_cast<Extended>(a), n);
+          value = static_cast<Extended>(a) * static_cast<Extended>(std::uint64_t{1} << n);
         }
         const int scale = fraction ? n : 0;
         for (const int count : {1, 3, 7, 9}) {

@@ -13,6 +13,14 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// 2^n, exact for every n the extended format holds as a normal value.
+Extended two_to(int n) {
+  Extended value = 1;
+  for (; n > 0; --n) value *= 2;
+  for (; n < 0; ++n) value /= 2;
+  return value;
+}
+
 struct Case {
   float value;
   const char* expected;
@@ -68,23 +76,23 @@ TEST(FormatExponentField, ExtendedValueBeyondAFloat) {
   };
   const ExtendedCase cases[] = {
       // 0.3402823567...E+39: the largest float plus half its last step.
-      {static_cast<Extended>(FLT_MAX) + 0x1p103L, " .340E+39"},
-      {0x1p129L, " .681E+39"},             // 0.6805647338...E+39
-      {0x1p129L + 0x1p127L, " .851E+39"},  // 0.8507059173...E+39
-      {-0x1p129L, "-.681E+39"},
-      {0x1p133L, " .109E+41"},           // 0.1088903574...E+41
-      {1.125L + 0x1p-40L, " .113E+01"},  // just above the half
-      {1.125L - 0x1p-40L, " .112E+01"},  // 0.1124999999990...E+01
+      {static_cast<Extended>(FLT_MAX) + 0x1p103, " .340E+39"},
+      {Extended{0x1p129}, " .681E+39"},            // 0.6805647338...E+39
+      {Extended{0x1p129} + 0x1p127, " .851E+39"},  // 0.8507059173...E+39
+      {Extended{-0x1p129}, "-.681E+39"},
+      {Extended{0x1p133}, " .109E+41"},          // 0.1088903574...E+41
+      {Extended{1.125} + 0x1p-40, " .113E+01"},  // just above the half
+      {Extended{1.125} - 0x1p-40, " .112E+01"},  // 0.1124999999990...E+01
       // Exponents of three digits take the place of the E.
-      {0x1p400L, " .258+121"},  // 0.2582249878...E+121
-      {-0x1p400L, "-.258+121"},
-      {0x1p-400L, " .387-120"},   // 0.3872591914...E-120
-      {0x1p3300L, " .251+994"},   // 0.2506026684...E+994
-      {0x1p-3300L, " .399-993"},  // 0.3990380494...E-993
+      {Extended{0x1p400}, " .258+121"},  // 0.2582249878...E+121
+      {Extended{-0x1p400}, "-.258+121"},
+      {Extended{0x1p-400}, " .387-120"},  // 0.3872591914...E-120
+      {two_to(3300), " .251+994"},        // 0.2506026684...E+994
+      {two_to(-3300), " .399-993"},       // 0.3990380494...E-993
       // Exponents of four digits do not fit.
-      {0x1p3320L, "*********"},  // 0.26...E+1000
-      {LDBL_MAX, "*********"},
-      {-LDBL_MAX, "*********"},
+      {two_to(3320), "*********"},  // 0.26...E+1000
+      {std::numeric_limits<Extended>::max(), "*********"},
+      {std::numeric_limits<Extended>::lowest(), "*********"},
       {std::numeric_limits<Extended>::denorm_min(), "*********"},
       {std::numeric_limits<Extended>::infinity(), " Infinity"},
       {-std::numeric_limits<Extended>::infinity(), "-Infinity"},

@@ -182,7 +182,7 @@ TEST(PlotPageTest, RowLabelsBySubtraction) {
   EXPECT_EQ(unit.records[1].substr(1, 9), " .100E+01");
   EXPECT_EQ(unit.records[18].substr(1, 9), " .522E-07");
   const std::array<Extended, kGridRows + 1> unit_labels = row_labels(unit.page, unit.scale, false);
-  Extended label = static_cast<float>(1.0L + unit.scale.y_step);
+  Extended label = static_cast<float>(Extended{1} + unit.scale.y_step);
   EXPECT_EQ(unit_labels[0], label);
   for (int32_t r = 1; r <= 18; ++r) {
     label = static_cast<float>(label - unit.scale.y_step);
@@ -265,15 +265,15 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
   const Page p = page_of({-FLT_MAX, FLT_MAX}, {{-FLT_MAX, FLT_MAX}}, 0, 0);
   const Extended bottom = row_labels(p.page, p.scale, false)[51];
   EXPECT_LT(bottom, -static_cast<Extended>(FLT_MAX));
-  EXPECT_TRUE(std::isfinite(bottom));
+  EXPECT_TRUE(is_finite(bottom));
 }
 
 TEST(PlotPageTest, LabelFieldUsesTheFloatUnlessItOverflows) {
-  EXPECT_EQ(label_field(0.0L), " .000E+00");
+  EXPECT_EQ(label_field(Extended{0}), " .000E+00");
   EXPECT_EQ(label_field(12.345f), " .123E+02");
   EXPECT_EQ(label_field(-12.345f), "-.123E+02");
-  EXPECT_EQ(label_field(5.0L * FLT_MAX), " .170E+40");
-  EXPECT_EQ(label_field(-5.0L * FLT_MAX), "-.170E+40");
+  EXPECT_EQ(label_field(5 * static_cast<Extended>(FLT_MAX)), " .170E+40");
+  EXPECT_EQ(label_field(-5 * static_cast<Extended>(FLT_MAX)), "-.170E+40");
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {

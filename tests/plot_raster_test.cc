@@ -228,7 +228,7 @@ TEST(PlotRasterTest, RangesStepsAndTicks) {
        {{3, 1, 2}, {-17, 5, 0}},
        1,
        0,
-       {0, 64, -17, 5, 1, static_cast<float>(22.0L / 17), {0, 16, 32, 48, 64}}},
+       {0, 64, -17, 5, 1, static_cast<float>(Extended{22} / 17), {0, 16, 32, 48, 64}}},
       {"screen swapped",
        {8, 0, 17},
        {{3, 1, 2}, {-64, 0, 0}},
@@ -239,9 +239,10 @@ TEST(PlotRasterTest, RangesStepsAndTicks) {
         -64,
         3,
         1,
-        static_cast<float>(67.0L / 64),
-        {-64, static_cast<float>(67.0L / 4 - 64), static_cast<float>(67.0L / 4 * 2 - 64),
-         static_cast<float>(67.0L / 4 * 3 - 64), 3}}},
+        static_cast<float>(Extended{67} / 64),
+        {-64, static_cast<float>(Extended{67} / 4 - 64),
+         static_cast<float>(Extended{67} / 4 * 2 - 64),
+         static_cast<float>(Extended{67} / 4 * 3 - 64), 3}}},
       {"file", {0, 108}, {{0, 100}}, 0, 0, {0, 108, 0, 100, 1, 2, {0, 18, 36, 54, 72, 90, 108}}},
       {"file swapped",
        {0, 100},
@@ -352,7 +353,7 @@ TEST(PlotRasterTest, ASpanBeyondTheLargestFloatKeepsItsExtendedValue) {
                                static_cast<Extended>(big) / 2, big};
   for (int32_t t = 0; t < 5; ++t)
     EXPECT_EQ(d.scale.tick_values[t], expected[t]) << "tick " << t + 1;
-  EXPECT_EQ(d.scale.x_step, static_cast<float>(2.0L * big / 64));
+  EXPECT_EQ(d.scale.x_step, static_cast<float>(Extended{2} * big / 64));
 }
 
 TEST(PlotRasterTest, StoreRealRoundsUnlessAFloatOverflows) {
@@ -363,15 +364,16 @@ TEST(PlotRasterTest, StoreRealRoundsUnlessAFloatOverflows) {
   };
   const Extended max = FLT_MAX;
   const Case cases[] = {
-      {"exact", 0.5L, 0.5L},
-      {"rounded", 1.0L / 3, static_cast<float>(1.0L / 3)},
-      {"just above the largest float rounds to it", max * (1 + 0x1p-30L), max},
+      {"exact", 0.5, 0.5},
+      {"rounded", Extended{1} / 3, static_cast<float>(Extended{1} / 3)},
+      {"just above the largest float rounds to it", max * (1 + Extended{0x1p-30}), max},
       {"twice the largest float is kept", 2 * max, 2 * max},
       {"kept when negative", -2 * max, -2 * max},
-      {"underflow goes to zero", 0x1p-200L, 0},
+      {"underflow goes to zero", 0x1p-200, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(store_real(c.value), c.expected) << c.name;
-  EXPECT_TRUE(std::isinf(store_real(std::numeric_limits<Extended>::infinity())));
+  EXPECT_EQ(store_real(std::numeric_limits<Extended>::infinity()),
+            std::numeric_limits<Extended>::infinity());
 }
 
 TEST(PlotRasterTest, FullCapacityPlacesEveryPoint) {

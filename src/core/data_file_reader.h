@@ -65,9 +65,9 @@ struct DataFileCounts {
 // kRowCapacity: the values up to the first one that is not valid, null
 // values counted. The first data line is the first line after the header
 // holding anything but blanks and tabs; with none, column_count is 0. A
-// first line of more values writes the ALERT record to `console`. Elements 1..column_count of `row` receive the first line's
-// values, the others keep theirs. Fails with the fatal report of the open
-// or read that went wrong.
+// first line of more values writes the ALERT record to `console`. Elements
+// 1..column_count of `row` receive the first line's values, the others keep
+// theirs. Fails with the fatal report of the open or read that went wrong.
 StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
                                         OutputDestination& console);
 

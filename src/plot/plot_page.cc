@@ -59,7 +59,7 @@ std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const P
 
 std::string label_field(Extended stored) {
   const float value = static_cast<float>(stored);
-  if (std::isinf(value) && std::isfinite(stored)) return format_exponent_field(stored);
+  if (std::isinf(value) && is_finite(stored)) return format_exponent_field(stored);
   return format_exponent_field(value);
 }
 

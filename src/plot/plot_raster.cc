@@ -101,17 +101,17 @@ void place_points(const PageGeometry& page, const RunValues& values, bool swap_a
     // an exact half going to the higher one.
     const Extended x_offset = cell_offset(values.x(i), x_min, x_divisor);
     const int32_t x_cell =
-        !swap_axes ? cell_number(x_offset + 1.5L, 1, C) : cell_number(x_offset + 0.5L, 0, R - 1);
+        !swap_axes ? cell_number(x_offset + 1.5, 1, C) : cell_number(x_offset + 0.5, 0, R - 1);
     for (int32_t k = 1; k <= values.curve_count(); ++k) {
       const Extended y_offset = cell_offset(values.y(k, i), y_min, y_divisor);
       int32_t c = 0;
       int32_t h = 0;
       if (!swap_axes) {
         c = x_cell;
-        h = cell_number(y_offset + 0.5L, 0, R - 1);
+        h = cell_number(y_offset + 0.5, 0, R - 1);
       } else {
         h = x_cell;
-        c = cell_number(y_offset + 1.5L, 1, C);
+        c = cell_number(y_offset + 1.5, 1, C);
       }
       char& cell = grid.at(c, R - h);
       cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
@@ -128,7 +128,7 @@ PageGeometry page_geometry(PageKind kind) {
 
 Extended store_real(Extended value) {
   const float stored = static_cast<float>(value);
-  if (std::isinf(stored) && std::isfinite(value)) return value;
+  if (std::isinf(stored) && is_finite(value)) return value;
   return stored;
 }
 

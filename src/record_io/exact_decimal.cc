@@ -240,15 +240,13 @@ RoundedDecimal round_to_seven_digits(float magnitude) {
 }
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
-  if (!std::isfinite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};
-  magnitude = std::fabs(magnitude);
+  if (!is_finite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};
+  magnitude = absolute(magnitude);
   if (magnitude == 0) return {0, 0};
 
-  int binary_exponent = 0;
-  const Extended fraction = std::frexp(magnitude, &binary_exponent);
-  // The significand has 64 bits, so fraction * 2^64 is an integer that fits.
-  std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  int shift = binary_exponent - 64;
+  const BinaryParts parts = binary_parts(magnitude);
+  std::uint64_t m = parts.significand;
+  int shift = parts.exponent;
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   shift += zeros;

@@ -103,12 +103,12 @@ std::string format_exponent_field(float value) {
 }
 
 std::string format_exponent_field(Extended value) {
-  if (!std::isfinite(value)) {
-    return right_aligned(non_finite_name(std::isnan(value), std::signbit(value)), kLabelWidth);
+  if (!is_finite(value)) {
+    return right_aligned(non_finite_name(is_nan(value), sign_bit(value)), kLabelWidth);
   }
   // A value that a float holds takes the float's road, so both agree by
   // construction; the range test keeps the narrowing well defined.
-  if (std::fabs(value) <= std::numeric_limits<float>::max()) {
+  if (absolute(value) <= std::numeric_limits<float>::max()) {
     const auto narrow = static_cast<float>(value);
     if (static_cast<Extended>(narrow) == value) return format_exponent_field(narrow);
   }
