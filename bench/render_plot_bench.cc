@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "base/working_storage.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
@@ -31,9 +31,8 @@ void BM_RenderPlotFullCapacity(benchmark::State& state) {
           static_cast<float>(k) * std::sin(0.003f * static_cast<float>(i));
     }
   }
-  std::ostringstream out;
-  std::ostringstream err;
-  Destinations destinations(out, err);
+  MemoryPlatform platform;
+  Destinations destinations(platform);
   OutputDestination& null_device = destinations.output_file;
   null_device.kind = to_screen != 0 ? RecordKind::kCarriageControl : RecordKind::kPlain;
   null_device.discard = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/memory_platform.h"
 #include "base/working_storage.h"
 #include "scratch_folder.h"
 
@@ -32,10 +33,10 @@ class ColumnExtractionTest : public ScratchFolderTest {
     std::array<int32_t, 10> y_columns{};
     for (std::size_t k = 0; k < y.size(); ++k) y_columns[k] = y[k];
     const int32_t y_count = static_cast<int32_t>(y.size());
-    return extract_columns(locate_file("data.dat", folder_), w_->RowCount, w_->ColumnCount,
-                           kPointCapacity, kRowCapacity, kCurveCapacity, w_->XValues,
-                           w_->DataMatrix, curve_column, w_->RowBuffer, x_column, y_columns,
-                           w_->CurveKeys, y_count);
+    return extract_columns(locate_file("data.dat", folder_, platform_), w_->RowCount,
+                           w_->ColumnCount, kPointCapacity, kRowCapacity, kCurveCapacity,
+                           w_->XValues, w_->DataMatrix, curve_column, w_->RowBuffer, x_column,
+                           y_columns, w_->CurveKeys, y_count);
   }
 
   std::vector<float> xs(int n) const {
@@ -52,6 +53,7 @@ class ColumnExtractionTest : public ScratchFolderTest {
     return std::vector<float>(w_->CurveKeys.begin(), w_->CurveKeys.begin() + n);
   }
 
+  MemoryPlatform platform_;
   std::unique_ptr<WorkingStorage> w_;
 };
 
@@ -149,8 +151,8 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
   std::array<int32_t, 10> y{2};
   const int32_t rows = 1, columns = 2, zero = 0, one = 1;
   const Status missing = extract_columns(
-      locate_file("data.dat", folder_), rows, columns, kPointCapacity, kRowCapacity, kCurveCapacity,
-      w_->XValues, w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
+      locate_file("data.dat", folder_, platform_), rows, columns, kPointCapacity, kRowCapacity,
+      kCurveCapacity, w_->XValues, w_->DataMatrix, zero, w_->RowBuffer, one, y, w_->CurveKeys, one);
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

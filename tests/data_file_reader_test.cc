@@ -5,12 +5,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/memory_platform.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -33,21 +33,20 @@ class DataFileReaderTest : public ScratchFolderTest {
  protected:
   FileRef write(std::string_view bytes) {
     write_file(folder_ / "data.dat", bytes);
-    return locate_file("data.dat", folder_);
+    return locate_file("data.dat", folder_, platform_);
   }
 
   Status read(const FileRef& file) {
     RowBuffer.fill(0.0f);
     RowCount = -1;
     ColumnCount = -1;
-    out_.str("");
+    platform_.output().clear_written();
     destinations_.console.line_pending = false;
     return read_data_file(file, kCapacity, RowBuffer, RowCount, ColumnCount, destinations_.console);
   }
 
-  std::ostringstream out_;
-  std::ostringstream err_;
-  Destinations destinations_{out_, err_};
+  MemoryPlatform platform_;
+  Destinations destinations_{platform_};
   std::array<float, kCapacity> RowBuffer{};
   int32_t RowCount = 0;
   int32_t ColumnCount = 0;
@@ -102,7 +101,7 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
          ++i) {
       EXPECT_EQ(RowBuffer[i], 0.0f) << "element " << i + 1 << " beyond the columns";
     }
-    EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
+    EXPECT_EQ(platform_.output().written(), c.alert ? kAlertShown : "");
   }
 }
 
@@ -148,7 +147,7 @@ TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
 }
 
 TEST_F(DataFileReaderTest, OpenFailures) {
-  const Status missing = read(locate_file("  missing.dat  ", folder_));
+  const Status missing = read(locate_file("  missing.dat  ", folder_, platform_));
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
   EXPECT_EQ(missing.failure().operation, kOpOpen);
@@ -156,7 +155,7 @@ TEST_F(DataFileReaderTest, OpenFailures) {
 
   // A folder opens, but every read of it is refused.
   fs::create_directory(folder_ / "sub");
-  const Status folder = read(locate_file("sub", folder_));
+  const Status folder = read(locate_file("sub", folder_, platform_));
   ASSERT_TRUE(folder.fatal());
   EXPECT_EQ(folder.failure().number, kReadRefused);
   EXPECT_EQ(folder.failure().operation, kOpRead);

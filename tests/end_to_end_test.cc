@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "front_end/run_program.h"
 #include "scratch_folder.h"
 
@@ -201,13 +202,11 @@ TEST_P(EndToEnd, Case) {
 
   std::vector<std::string> words{"lpplot"};
   words.insert(words.end(), c.args.begin(), c.args.end());
-  std::istringstream in(stdin_bytes);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_program(words, in, out, err, folder);
+  MemoryPlatform platform(stdin_bytes);
+  const int status = run_program(words, platform, folder);
 
-  EXPECT_EQ(visible(out.str()), visible(expected_out)) << "standard output";
-  EXPECT_EQ(visible(err.str()), visible(expected_err)) << "standard error";
+  EXPECT_EQ(visible(platform.output().written()), visible(expected_out)) << "standard output";
+  EXPECT_EQ(visible(platform.error().written()), visible(expected_err)) << "standard error";
   EXPECT_EQ(status, c.status) << "exit status";
   for (const Section& s : c.sections) {
     if (s.kind == "expect") {

@@ -6,12 +6,12 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "plot/plot_raster.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
@@ -279,33 +279,30 @@ TEST(PlotPageTest, LabelFieldUsesTheFloatUnlessItOverflows) {
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
   Storage s(kExampleX, kExampleCurves);
-  std::ostringstream out, err;
-  Destinations destinations(out, err);
+  MemoryPlatform platform;
+  Destinations destinations(platform);
   ASSERT_TRUE(render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work, 1, 0,
                           destinations.console)
                   .ok());
   ASSERT_TRUE(close_all_destinations(destinations).ok());
   std::string expected;
   for (const std::string& record : kExamplePage) expected += record.substr(1) + "\r\n";
-  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(platform.output().written(), expected);
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
   Storage s(kExampleX, kExampleCurves);
+  MemoryFile written;
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
-  file.file = std::tmpfile();
-  ASSERT_NE(file.file, nullptr);
+  file.stream = &written;
   const int32_t to_screen = 0;
   const int32_t swap = 0;
   ASSERT_TRUE(render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work,
                           to_screen, swap, file)
                   .ok());
-  std::rewind(file.file);
-  std::string bytes;
-  for (int ch; (ch = std::fgetc(file.file)) != EOF;) bytes += static_cast<char>(ch);
-  std::fclose(file.file);
+  const std::string bytes = written.written();
   const Page p = page_of(kExampleX, kExampleCurves, to_screen, swap);
   std::string expected;
   for (const std::string& record : p.records) expected += record + "\r\n";
@@ -318,12 +315,10 @@ TEST(PlotPageTest, ReportsAFailedWrite) {
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
-  file.file = std::tmpfile();
-  ASSERT_NE(file.file, nullptr);
+  file.file = std::make_unique<MemoryFile>();
   file.write_error = 28;  // as for a file that could be opened only for reading
   const Status status =
       render_plot(kPoints, kCurves, s.curve_count, s.point_count, s.x, s.data, s.work, 0, 0, file);
-  std::fclose(file.file);
   ASSERT_TRUE(status.fatal());
   EXPECT_EQ(status.failure().operation, ": WRITE(");
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "base/working_storage.h"
-#include "fake_streams.h"
 
 namespace lpplot {
 namespace {
@@ -30,12 +30,12 @@ std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t ro
     w->XValues[i] = points[i].x;
     for (std::size_t k = 0; k < points[i].y.size(); ++k) w->DataMatrix[i * 10 + k] = points[i].y[k];
   }
-  std::ostringstream out;
+  MemoryFile out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &out;
   EXPECT_TRUE(list_table(row_count, y_count, w->XValues, w->DataMatrix, plain).ok());
-  return out.str();
+  return out.written();
 }
 
 TEST(ListTable, OneStatementPerPoint) {
@@ -120,18 +120,18 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   }
   const int32_t y_count = 10;
 
-  std::ostringstream plain_out;
+  MemoryFile plain_out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &plain_out;
   ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, plain).ok());
-  EXPECT_EQ(plain_out.str(), plain_expected);
+  EXPECT_EQ(plain_out.written(), plain_expected);
 
-  std::ostringstream console_out;
+  MemoryFile console_out;
   OutputDestination console;
   console.stream = &console_out;
   ASSERT_TRUE(list_table(kPoints, y_count, w->XValues, w->DataMatrix, console).ok());
-  EXPECT_EQ(console_out.str(), console_expected);
+  EXPECT_EQ(console_out.written(), console_expected);
 }
 
 // On the console each point's statement (its record without the leading
@@ -145,14 +145,14 @@ TEST(ListTable, ConsoleTakesOneWritePerPoint) {
   }
   const std::string y = " " + field("5.000000E-01");
   for (const std::size_t refused_from : {std::size_t{3}, std::size_t{1}}) {
-    WriteLog log(refused_from);
-    std::ostream out(&log);
-    std::ostringstream err;
-    Destinations d(out, err);
+    MemoryPlatform platform;
+    platform.output().refuse_writes(refused_from, EIO);
+    Destinations d(platform);
     const Status s = list_table(3, 1, w->XValues, w->DataMatrix, d.console);
     const std::vector<std::string> all = {field("1.000000") + y, "\r\n" + field("2.000000") + y,
                                           "\r\n" + field("3.000000") + y};
-    EXPECT_EQ(log.writes, std::vector<std::string>(all.begin(), all.begin() + refused_from));
+    EXPECT_EQ(platform.output().writes(),
+              std::vector<std::string>(all.begin(), all.begin() + refused_from));
     EXPECT_EQ(s.fatal(), refused_from < 3);
   }
 }

@@ -35,7 +35,7 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
   if (storage == nullptr) throw std::bad_alloc();
   WorkingStorage& w = *storage;
   Destinations& destinations = context.destinations;
-  FileRef data = locate_file(data_file, context.folder);
+  FileRef data = locate_file(data_file, context.folder, context.platform);
   if (Status s = hold_unrepeatable_data_file(data); !s.ok()) return s;
 
   if (Status s = read_data_file(data, kRowCapacity, w.RowBuffer, w.RowCount, w.ColumnCount,
@@ -73,7 +73,7 @@ Status plot_driver(std::string& data_file, int32_t& y_count, int32_t& x_column,
 
   OutputDestination* destination = &destinations.console;
   if (to_screen == 0) {
-    if (Status s = open_output_file(destinations, output_file, context.in, context.folder,
+    if (Status s = open_output_file(destinations, output_file, context.platform, context.folder,
                                     destination, data.path);
         !s.ok()) {
       return s;

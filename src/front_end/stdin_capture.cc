@@ -1,52 +1,47 @@
 #include "front_end/stdin_capture.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <istream>
-#include <system_error>
 
 #include "base/file_ref.h"
 
 namespace lpplot {
 
-Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
+Status capture_standard_input(Platform& platform, const std::filesystem::path& folder,
                               PlotRequest& request) {
   const std::string name(kCaptureFileName);
   const std::filesystem::path path = locate_file(name, folder).path;
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // removes a link itself, never its target
-  // "x": create exclusively, so a link planted after the removal is refused.
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) return Status::Fatal(open_failure(name, errno));
+  [[maybe_unused]] const int removed = platform.remove(path);  // a link itself, never its target
+  // Made exclusively, so a link planted after the removal is refused.
+  Opened opened = platform.open(path, OpenMode::kCreateNew);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
+  File& file = *opened.file;
+  File& in = platform.standard(StandardStream::kInput);
 
   // The copy is byte for byte; only a missing line feed after the last line
   // is added, so the file holds the same lines, each with its line end.
   std::array<char, 1 << 16> buffer;
   char last = '\n';
-  bool failed = false;
-  while (!failed && in) {
-    // The stream turns a refused read (standard input closed, say) into its
-    // bad state rather than letting the buffer's exception through.
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) break;
-    last = buffer[got - 1];
-    failed = std::fwrite(buffer.data(), 1, got, file) != got;
+  int write_error = 0;
+  int read_error = 0;
+  while (write_error == 0) {
+    const Transfer got = in.read(buffer);
+    read_error = got.error;
+    if (got.count == 0) break;
+    last = buffer[got.count - 1];
+    write_error = file.write_all(std::string_view(buffer.data(), got.count)).error;
   }
-  if (!failed && last != '\n') failed = std::fputc('\n', file) == EOF;
-  const int write_error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (failed) return Status::Fatal(write_failure(name, write_error));
-  if (in.bad()) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
-  if (!closed) return Status::Fatal(close_failure(name, errno));
+  if (write_error == 0 && last != '\n') write_error = file.write_all("\n").error;
+  const int close_error = file.close();
+  if (write_error != 0) return Status::Fatal(write_failure(name, write_error));
+  if (read_error != 0) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
+  if (close_error != 0) return Status::Fatal(close_failure(name, close_error));
   request.data_file = name_field(name);
   return Status::Ok();
 }
 
-void remove_captured_input(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::remove(locate_file(std::string(kCaptureFileName), folder).path, ignored);
+void remove_captured_input(Platform& platform, const std::filesystem::path& folder) {
+  [[maybe_unused]] const int removed =
+      platform.remove(locate_file(std::string(kCaptureFileName), folder).path);
 }
 
 }  // namespace lpplot
