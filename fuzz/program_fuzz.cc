@@ -264,9 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Outcome& o = first;
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
-  const bool option_error = o.status == 1 && o.err.empty();
+  // The row-limit stop ends with status 1 too, with its stop line and
+  // nothing on standard error.
+  const bool stopped = o.out.find("Stop - Program terminated.") != std::string::npos;
+  if (stopped && o.status != 1) fail("the stop line with status 0");
+  const bool option_error = o.status == 1 && o.err.empty() && !stopped;
   if (option_error && !option_error_line(o.out))
-    fail("status 1 without a report or an option error");
+    fail("status 1 without a report, an option error or the stop line");
   if (o.status == 1 && !o.err.empty() && !well_formed_report(o.err))
     fail("a malformed fatal report");
 
@@ -280,8 +284,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lpplot::PlotRequest request;
   const bool parsed = lpplot::parse_command_line(words, captured ? 1 : 2, request) == std::nullopt;
   if (option_error && parsed) fail("an option error for words that parse");
-  const bool stopped = o.out.find("Stop - Program terminated.") != std::string::npos;
-  if (stopped && o.status != 0) fail("the stop line with status 1");
   const bool normal = o.status == 0 && !stopped;
 
   if (from_stdin && captured) {

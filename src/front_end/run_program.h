@@ -12,8 +12,9 @@
 namespace lpplot {
 
 // Runs lpplot on the command-line words (`words[0]` is the program and is
-// ignored) with the standard streams and files of `platform`, taking relative file names in
-// `folder` (the current folder for the real program). "--help" or
+// ignored) with the standard streams and files of `platform`, taking
+// relative file names in `folder` (the current folder for the real program;
+// `platform` answers which standard streams are terminals). "--help" or
 // "--version" as the first word prints the usage or the version and reads
 // nothing. When no data file is named and standard input is a terminal, the
 // options are checked before anything is read, and a terminal on standard

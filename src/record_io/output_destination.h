@@ -54,14 +54,14 @@ struct Destinations {
 // Writes one record; its first character is the carriage-control character.
 // On a carriage-control destination a blank (or any character but '0', '1',
 // '+') starts a new line; the record itself needs no line end. Standard
-// output and standard error receive the record in one write and are flushed
-// at once, so a failure is returned by the record that meets it.
+// output and standard error receive the record in one write of its own, at
+// once, so a failure is returned by the record that meets it.
 Status write_record(OutputDestination& destination, std::string_view record);
 
 // Writes the records that stand one after another in `lines`, each followed
 // by CR LF and none holding a CR LF of its own, exactly as write_record would
 // write them one by one, but in one write: a disk file receives `lines` as
-// they are, standard output all their console form, flushed at once.
+// they are, standard output all their console form, written at once.
 Status write_records(OutputDestination& destination, std::string_view lines);
 
 // Whether `destination` takes each free-format statement in a write of its
@@ -100,9 +100,9 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
 Status stop_program(Destinations& destinations);
 
 // Closes every open destination once: pending lines get their CR LF, the
-// output file is written out and closed, standard output is flushed last.
-// A failed flush or close is returned as the fatal failure; a second call
-// does nothing.
+// output file's buffer is written out and the file closed, standard output
+// comes last. A failed write or close is returned as the fatal failure; a
+// second call does nothing.
 Status close_all_destinations(Destinations& destinations);
 
 }  // namespace lpplot
