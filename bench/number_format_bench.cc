@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "record_io/free_format.h"
 #include "record_io/number_format.h"
 #include "record_io/output_destination.h"
@@ -79,12 +80,13 @@ void BM_PutFreeRealField(benchmark::State& state) {
 void BM_WriteFreeFormat(benchmark::State& state) {
   constexpr std::size_t kStatement = 10;
   const std::vector<float> values = typical_values();
+  const std::unique_ptr<Platform> platform = make_native_platform();
   OutputDestination destination;
   destination.kind = RecordKind::kPlain;
   if (state.range(0) == 0) {
     destination.discard = true;
   } else {
-    destination.file = std::fopen("/dev/null", "wb");
+    destination.file = platform->open("/dev/null", OpenMode::kWrite).file;
     if (destination.file == nullptr) {
       state.SkipWithError("cannot open /dev/null");
       return;
@@ -97,7 +99,6 @@ void BM_WriteFreeFormat(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ok());
     start = (start + kStatement) % (kValueCount - kStatement);
   }
-  if (destination.file != nullptr) std::fclose(destination.file);
   state.SetLabel(state.range(0) == 0 ? "null device" : "file /dev/null");
   state.SetItemsProcessed(state.iterations() * kStatement);
 }

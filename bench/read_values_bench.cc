@@ -8,9 +8,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "base/platform.h"
 #include "core/free_format_reader.h"
 #include "core/text_reader.h"
 
@@ -63,19 +64,22 @@ BENCHMARK(BM_ReadValuesFromString)->Arg(0)->Arg(1);
 void BM_ReadValuesFromFile(benchmark::State& state) {
   const int32_t values = 11;
   const std::string text = make_lines(state.range(0), values);
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+  const std::unique_ptr<Platform> platform = make_native_platform();
+  const std::unique_ptr<File> file = platform->open_temporary().file;
+  if (file == nullptr || file->write_all(text).error != 0) {
     state.SkipWithError("cannot write a scratch file");
     return;
   }
   std::array<float, 100> row{};
   for (auto _ : state) {
-    std::rewind(file);
-    TextReader reader(file);
+    if (file->seek_to_start() != 0) {
+      state.SkipWithError("cannot go back to the start of the scratch file");
+      return;
+    }
+    TextReader reader(*file);
     read_all(reader, values, row);
     benchmark::ClobberMemory();
   }
-  std::fclose(file);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadValuesFromFile)->Arg(0)->Arg(1);

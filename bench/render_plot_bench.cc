@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 
+#include "base/memory_platform.h"
 #include "base/run_values.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
@@ -28,9 +28,8 @@ void BM_RenderPlotFullCapacity(benchmark::State& state) {
       values->y(k, i) = static_cast<float>(k - 1) * std::sin(0.003f * static_cast<float>(i - 1));
     }
   }
-  std::ostringstream out;
-  std::ostringstream err;
-  Destinations destinations(out, err);
+  MemoryPlatform platform;
+  Destinations destinations(platform);
   OutputDestination& null_device = destinations.output_file;
   null_device.kind =
       page_kind == PageKind::kScreen ? RecordKind::kCarriageControl : RecordKind::kPlain;

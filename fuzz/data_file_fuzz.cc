@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "base/file_ref.h"
+#include "base/memory_platform.h"
 #include "base/run_values.h"
 #include "core/column_extraction.h"
 #include "core/data_file_reader.h"
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 6, size - 6);
   std::ofstream(folder / "data.dat", std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const lpplot::FileRef file = lpplot::locate_file(" data.dat ", folder);
+  lpplot::MemoryPlatform platform;
+  const lpplot::FileRef file = lpplot::locate_file(" data.dat ", folder, platform);
 
-  std::ostringstream out, err;
-  lpplot::Destinations destinations(out, err);
+  lpplot::Destinations destinations(platform);
   lpplot::RowBuffer row{};
   const lpplot::StatusOr<lpplot::DataFileCounts> counted =
       lpplot::read_data_file(file, row, destinations.console);

@@ -4,13 +4,13 @@
 // second can put thousands of blank lines in front, so that the text meets
 // the end of the file reader's buffer at any place.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "core/free_format_reader.h"
 #include "core/text_reader.h"
 
@@ -55,11 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lpplot::TextReader from_string{std::string_view(text)};
   const Trace expected = read_all(from_string, n);
 
-  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
-  if (file == nullptr) return 0;  // fmemopen refuses an empty buffer
+  lpplot::MemoryFile file(text);
   lpplot::TextReader from_file(file);
   const Trace got = read_all(from_file, n);
-  std::fclose(file);
 
   if (got.values != expected.values || got.results.size() != expected.results.size())
     __builtin_trap();

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "base/file_ref.h"
+#include "base/memory_platform.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
 #include "front_end/run_program.h"
@@ -213,13 +214,11 @@ Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const s
     std::ofstream(folder / kDataName, std::ios::binary)
         .write(body.data(), static_cast<std::streamsize>(body.size()));
   }
-  std::istringstream in(from_stdin ? body : std::string(kPromptInput));
-  std::ostringstream out;
-  std::ostringstream err;
+  lpplot::MemoryPlatform platform(from_stdin ? body : std::string(kPromptInput));
   Outcome outcome;
-  outcome.status = lpplot::run_program(words, in, out, err, folder);
-  outcome.out = out.str();
-  outcome.err = err.str();
+  outcome.status = lpplot::run_program(words, platform, folder);
+  outcome.out = platform.output().written();
+  outcome.err = platform.error().written();
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) fail("the run left something that is not a file");
     outcome.files[entry.path().filename().string()] = read_file(entry.path());

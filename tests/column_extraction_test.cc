@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/memory_platform.h"
 #include "base/run_values.h"
 #include "scratch_folder.h"
 
@@ -34,8 +35,8 @@ class ColumnExtractionTest : public ScratchFolderTest {
     request.y_columns = {};
     for (std::size_t k = 0; k < y.size(); ++k) request.y_columns[k] = y[k];
     request.y_count = static_cast<int32_t>(y.size());
-    return extract_columns(locate_file("data.dat", folder_), DataFileCounts{rows, columns}, request,
-                           row_, *values_);
+    return extract_columns(locate_file("data.dat", folder_, platform_),
+                           DataFileCounts{rows, columns}, request, row_, *values_);
   }
 
   std::vector<float> xs(int n) const {
@@ -55,6 +56,7 @@ class ColumnExtractionTest : public ScratchFolderTest {
     return v;
   }
 
+  MemoryPlatform platform_;
   std::unique_ptr<RunValues> values_;
   RowBuffer row_{};
 };
@@ -150,8 +152,8 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
   }
   fs::remove(folder_ / "data.dat");
   PlotRequest request;
-  const Status missing = extract_columns(locate_file("data.dat", folder_), DataFileCounts{1, 2},
-                                         request, row_, *values_);
+  const Status missing = extract_columns(locate_file("data.dat", folder_, platform_),
+                                         DataFileCounts{1, 2}, request, row_, *values_);
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

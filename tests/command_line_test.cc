@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "front_end/run_program.h"
 
 namespace lpplot {
@@ -152,11 +153,10 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    std::istringstream in;
-    std::ostringstream out, err;
-    const int status = run_program(words, in, out, err, std::filesystem::temp_directory_path());
-    EXPECT_EQ(out.str(), c.expected_out) << line;
-    EXPECT_EQ(err.str(), "") << line;
+    MemoryPlatform platform;
+    const int status = run_program(words, platform, std::filesystem::temp_directory_path());
+    EXPECT_EQ(platform.output().written(), c.expected_out) << line;
+    EXPECT_EQ(platform.error().written(), "") << line;
     EXPECT_EQ(status, 1) << line;
   }
 }

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/memory_platform.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -33,13 +33,13 @@ class DataFileReaderTest : public ScratchFolderTest {
  protected:
   FileRef write(std::string_view bytes) {
     write_file(folder_ / "data.dat", bytes);
-    return locate_file("data.dat", folder_);
+    return locate_file("data.dat", folder_, platform_);
   }
 
   Status read(const FileRef& file) {
     row_.fill(0.0f);
     counts_ = DataFileCounts{-1, -1};
-    out_.str("");
+    platform_.output().clear_written();
     destinations_.console.line_pending = false;
     const StatusOr<DataFileCounts> counts = read_data_file(file, row_, destinations_.console);
     if (!counts.ok()) return counts.status();
@@ -59,9 +59,8 @@ class DataFileReaderTest : public ScratchFolderTest {
   };
   void check(std::span<const Case> cases);
 
-  std::ostringstream out_;
-  std::ostringstream err_;
-  Destinations destinations_{out_, err_};
+  MemoryPlatform platform_;
+  Destinations destinations_{platform_};
   RowBuffer row_{};
   DataFileCounts counts_;
 };
@@ -79,7 +78,7 @@ void DataFileReaderTest::check(std::span<const Case> cases) {
          i < row_.size(); ++i) {
       EXPECT_EQ(row_[i], 0.0f) << "element " << i + 1 << " beyond the columns";
     }
-    EXPECT_EQ(out_.str(), c.alert ? kAlertShown : "");
+    EXPECT_EQ(platform_.output().written(), c.alert ? kAlertShown : "");
   }
 }
 
@@ -180,7 +179,7 @@ TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
 }
 
 TEST_F(DataFileReaderTest, OpenFailures) {
-  const Status missing = read(locate_file("  missing.dat  ", folder_));
+  const Status missing = read(locate_file("  missing.dat  ", folder_, platform_));
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
   EXPECT_EQ(missing.failure().operation, kOpOpen);
@@ -188,7 +187,7 @@ TEST_F(DataFileReaderTest, OpenFailures) {
 
   // A folder opens, but every read of it is refused.
   fs::create_directory(folder_ / "sub");
-  const Status folder = read(locate_file("sub", folder_));
+  const Status folder = read(locate_file("sub", folder_, platform_));
   ASSERT_TRUE(folder.fatal());
   EXPECT_EQ(folder.failure().number, kReadRefused);
   EXPECT_EQ(folder.failure().operation, kOpRead);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "front_end/run_program.h"
 #include "scratch_folder.h"
 
@@ -192,11 +193,9 @@ struct Outcome {
 
 Outcome run_in_process(const std::vector<std::string>& words, const std::string& stdin_bytes,
                        const fs::path& folder) {
-  std::istringstream in(stdin_bytes);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_program(words, in, out, err, folder);
-  return {out.str(), err.str(), status};
+  MemoryPlatform platform(stdin_bytes);
+  const int status = run_program(words, platform, folder);
+  return {platform.output().written(), platform.error().written(), status};
 }
 
 std::string environment(const char* name) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/memory_platform.h"
 
 namespace lpplot {
 namespace {
@@ -27,9 +30,9 @@ TEST(ReportIoFailure, WritesTheReportByteForByte) {
       {open_failure("ro", EACCES), "\r\nrun-time error F6420: OPEN(ro)\r\n- Permission denied\r\n"},
   };
   for (const Case& c : cases) {
-    std::ostringstream err;
+    MemoryFile err;
     report_io_failure(err, c.failure);
-    EXPECT_EQ(err.str(), c.expected) << c.failure.file_name;
+    EXPECT_EQ(err.writes(), std::vector<std::string>{c.expected}) << c.failure.file_name;
   }
 }
 

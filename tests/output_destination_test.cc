@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "fake_streams.h"
+#include "base/memory_platform.h"
 #include "record_io/free_format.h"
 #include "scratch_folder.h"
 
@@ -35,26 +34,24 @@ class OutputDestinationTest : public ScratchFolderTest {
 
   // Opens `name` as the output file; the records then go to `chosen`.
   Status open(std::string_view name, std::string reply = "") {
-    in_.str(reply);
-    return open_output_file(destinations_, name, in_, folder_, chosen_);
+    platform_.input().set_contents(std::move(reply));
+    return open_output_file(destinations_, name, platform_, folder_, chosen_);
   }
 
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-  Destinations destinations_{out_, err_};
+  MemoryPlatform platform_;
+  Destinations destinations_{platform_};
   OutputDestination* chosen_ = nullptr;
 };
 
 TEST_F(OutputDestinationTest, ConsoleDropsCarriageControlAndEndsLinesLate) {
   ASSERT_TRUE(write_record(destinations_.console, " A").ok());
   ASSERT_TRUE(write_record(destinations_.console, " B").ok());
-  EXPECT_EQ(out_.str(), "A\r\nB");
+  EXPECT_EQ(platform_.output().written(), "A\r\nB");
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
-  EXPECT_EQ(out_.str(), "A\r\nB\r\n");
+  EXPECT_EQ(platform_.output().written(), "A\r\nB\r\n");
   // Closing twice changes nothing.
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
-  EXPECT_EQ(out_.str(), "A\r\nB\r\n");
+  EXPECT_EQ(platform_.output().written(), "A\r\nB\r\n");
 }
 
 TEST_F(OutputDestinationTest, ControlCharactersOfTheConvention) {
@@ -70,11 +67,11 @@ TEST_F(OutputDestinationTest, ControlCharactersOfTheConvention) {
       {{"xA", "yB"}, "A\r\nB\r\n"},
   };
   for (const Case& c : cases) {
-    std::ostringstream out, err;
-    Destinations d(out, err);
+    MemoryPlatform platform;
+    Destinations d(platform);
     for (const auto& r : c.records) ASSERT_TRUE(write_record(d.console, r).ok());
     ASSERT_TRUE(close_all_destinations(d).ok());
-    EXPECT_EQ(out.str(), c.expected) << c.records.back();
+    EXPECT_EQ(platform.output().written(), c.expected) << c.records.back();
   }
 }
 
@@ -84,7 +81,7 @@ TEST_F(OutputDestinationTest, DiskFileKeepsEveryRecordWhole) {
   ASSERT_TRUE(write_record(*chosen_, " B").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(read_file(folder_ / "out.txt"), " A\r\n B\r\n");
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(platform_.output().written(), "");
 }
 
 TEST_F(OutputDestinationTest, ExistingFileHoldsExactlyTheNewRecords) {
@@ -149,11 +146,10 @@ TEST_F(OutputDestinationTest, DeviceNamesChooseDevices) {
       {"nul.dat", &Destinations::output_file},
   };
   for (const Case& c : cases) {
-    std::ostringstream out, err;
-    Destinations d(out, err);
-    std::istringstream in;
+    MemoryPlatform platform;
+    Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, c.name, in, folder_, chosen).ok()) << c.name;
+    ASSERT_TRUE(open_output_file(d, c.name, platform, folder_, chosen).ok()) << c.name;
     EXPECT_EQ(chosen, &(d.*c.expected)) << c.name;
     EXPECT_EQ(chosen->kind, RecordKind::kCarriageControl) << c.name;
     ASSERT_TRUE(write_record(*chosen, " A").ok());
@@ -201,17 +197,16 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
     if (c.windows_device) continue;
 #endif
     write_file(folder_ / c.file, "an old content longer than the records");
-    std::ostringstream out, err;
-    Destinations d(out, err);
-    std::istringstream in;
+    MemoryPlatform platform;
+    Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, c.field, in, folder_, chosen).ok()) << c.field;
+    ASSERT_TRUE(open_output_file(d, c.field, platform, folder_, chosen).ok()) << c.field;
     ASSERT_TRUE(write_record(*chosen, " A").ok()) << c.field;
     ASSERT_TRUE(write_record(*chosen, " B").ok()) << c.field;
     ASSERT_TRUE(close_all_destinations(d).ok()) << c.field;
     EXPECT_EQ(read_file(folder_ / c.file), c.expected) << c.field;
-    EXPECT_EQ(out.str(), "") << c.field;
-    EXPECT_EQ(err.str(), "") << c.field;
+    EXPECT_EQ(platform.output().written(), "") << c.field;
+    EXPECT_EQ(platform.error().written(), "") << c.field;
   }
 }
 
@@ -232,12 +227,13 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
   ASSERT_TRUE(open("sub/NUL").ok());
   EXPECT_FALSE(chosen_->discard);
   EXPECT_EQ(chosen_->kind, RecordKind::kPlain);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(platform_.output().written(), "");
 }
 
 TEST_F(OutputDestinationTest, ConsoleFormFileThatIsTheDataFileIsRefused) {
   write_file(folder_ / "LINE", "1 2\n");
-  const Status s = open_output_file(destinations_, "LINE", in_, folder_, chosen_, folder_ / "LINE");
+  const Status s =
+      open_output_file(destinations_, "LINE", platform_, folder_, chosen_, folder_ / "LINE");
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().number, kOutputIsDataFile);
   (void)close_all_destinations(destinations_);
@@ -249,13 +245,13 @@ TEST_F(OutputDestinationTest, ConsoleDeviceSharesTheConsoleLineState) {
   ASSERT_TRUE(open("CON").ok());
   ASSERT_TRUE(write_record(*chosen_, " A").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
-  EXPECT_EQ(out_.str(), "ALERT\r\nA\r\n");
+  EXPECT_EQ(platform_.output().written(), "ALERT\r\nA\r\n");
 }
 
 TEST_F(OutputDestinationTest, BlankNameIsAskedFor) {
   ASSERT_TRUE(write_record(destinations_.console, " ALERT").ok());
   ASSERT_TRUE(open("   ", "   \n  out.txt  \r\n").ok());
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(platform_.output().written(),
             "ALERT\r\n"
             "File name missing or blank - please enter file name\r\nUNIT 6? "
             "File name missing or blank - please enter file name\r\nUNIT 6? ");
@@ -278,13 +274,11 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
   };
   for (const Case& c : cases) {
     const std::string label = c.reply == nullptr ? "refused" : visible_name(c.reply);
-    std::ostringstream out, err;
-    Destinations d(out, err);
-    RefusingInput refusing;
-    std::istringstream text(c.reply == nullptr ? "" : c.reply);
-    std::istream in(c.reply == nullptr ? static_cast<std::streambuf*>(&refusing) : text.rdbuf());
+    MemoryPlatform platform(c.reply == nullptr ? "" : c.reply);
+    if (c.reply == nullptr) platform.input().refuse_reads(0, EBADF);
+    Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    const Status s = open_output_file(d, "", in, folder_, chosen);
+    const Status s = open_output_file(d, "", platform, folder_, chosen);
     if (c.failure != 0) {
       ASSERT_TRUE(s.fatal()) << label;
       EXPECT_EQ(s.failure().number, c.failure) << label;
@@ -306,18 +300,16 @@ TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
   ASSERT_TRUE(write_free_format(destinations_.console, "ERROR! Too many lines in data file!").ok());
   EXPECT_TRUE(stop_program(destinations_).stopped());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(platform_.output().written(),
             "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
 }
 
 // Standard output gets each record, and each free-format statement, in one
-// write that is flushed at once: nothing waits in a buffer for a later
-// record, so a refused write is found at the record it belongs to.
+// write of its own: nothing waits in a buffer for a later record, so a refused write is found at
+// the record it belongs to.
 TEST(ConsoleWrites, EveryRecordIsOneWriteFlushedAtOnce) {
-  WriteLog log;
-  std::ostream out(&log);
-  std::ostringstream err;
-  Destinations d(out, err);
+  MemoryPlatform platform;
+  Destinations d(platform);
   ASSERT_TRUE(write_record(d.console, " A").ok());
   ASSERT_TRUE(write_record(d.console, " B").ok());
   const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
@@ -332,8 +324,7 @@ TEST(ConsoleWrites, EveryRecordIsOneWriteFlushedAtOnce) {
       "\r\nStop - Program terminated.\r\n",
       "\r\n",
   };
-  EXPECT_EQ(log.writes, expected);
-  EXPECT_EQ(log.unflushed, "");
+  EXPECT_EQ(platform.output().writes(), expected);
 }
 
 TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
@@ -342,16 +333,14 @@ TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
     const char* reported;
   };
   for (const Case& c : {Case{nullptr, "CON"}, Case{"con.txt", "CON"}, Case{"ERR", "ERR"}}) {
-    WriteLog log(1);
-    std::ostream stream(&log);
-    std::ostringstream other;
+    MemoryPlatform platform;
     const bool to_error = c.device != nullptr && std::string_view(c.device) == "ERR";
-    Destinations d(to_error ? static_cast<std::ostream&>(other) : stream,
-                   to_error ? stream : static_cast<std::ostream&>(other));
+    MemoryFile& refusing = to_error ? platform.error() : platform.output();
+    refusing.refuse_writes(1, EIO);
+    Destinations d(platform);
     OutputDestination* chosen = &d.console;
-    std::istringstream in;
     if (c.device != nullptr) {
-      ASSERT_TRUE(open_output_file(d, c.device, in, fs::temp_directory_path(), chosen).ok());
+      ASSERT_TRUE(open_output_file(d, c.device, platform, fs::temp_directory_path(), chosen).ok());
     }
     const std::string label = c.device == nullptr ? "console" : c.device;
     ASSERT_TRUE(write_record(*chosen, " A").ok()) << label;
@@ -360,24 +349,24 @@ TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
     EXPECT_EQ(s.failure().number, kWriteFailed) << label;
     EXPECT_EQ(s.failure().operation, kOpWrite) << label;
     EXPECT_EQ(s.failure().file_name, c.reported) << label;
-    EXPECT_EQ(log.writes, std::vector<std::string>{"A"}) << label;
+    EXPECT_EQ(refusing.writes(), std::vector<std::string>{"A"}) << label;
   }
 }
 
 TEST(FreeFormat, FiveValuesMakeTwoRecords) {
-  std::ostringstream out, err;
-  Destinations d(out, err);
+  MemoryPlatform platform;
+  Destinations d(platform);
   d.console.kind = RecordKind::kPlain;  // shows every record whole
   const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
   ASSERT_TRUE(write_free_format(d.console, values).ok());
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(platform.output().written(),
             "        1.000000        2.000000        3.000000        4.000000\r\n"
             "        5.000000\r\n");
 }
 
 TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
-  std::ostringstream out, err;
-  Destinations d(out, err);
+  MemoryPlatform platform;
+  Destinations d(platform);
   d.console.kind = RecordKind::kPlain;
   const std::vector<float> values(70, 1.0f);  // more than a statement built on the stack
   ASSERT_TRUE(write_free_format(d.console, values).ok());
@@ -386,7 +375,7 @@ TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
   std::string expected;
   for (int r = 0; r < 17; ++r) expected += full;
   expected += value + value + "\r\n";
-  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(platform.output().written(), expected);
   EXPECT_EQ(free_format_length(values.size()), expected.size());
 }
 
@@ -406,23 +395,23 @@ TEST(WriteRecords, SameBytesAsOneRecordAtATime) {
       {RecordKind::kCarriageControl, "", ""},
   };
   for (const Case& c : cases) {
-    std::ostringstream out, err;
-    Destinations d(out, err);
+    MemoryPlatform platform;
+    Destinations d(platform);
     d.console.kind = c.kind;
     ASSERT_TRUE(write_records(d.console, c.lines).ok());
     ASSERT_TRUE(close_all_destinations(d).ok());
-    EXPECT_EQ(out.str(), c.expected) << "lines " << c.lines;
+    EXPECT_EQ(platform.output().written(), c.expected) << "lines " << c.lines;
   }
 }
 
 TEST(WriteRecords, ConsoleLineStateCarriesOver) {
-  std::ostringstream out, err;
-  Destinations d(out, err);
+  MemoryPlatform platform;
+  Destinations d(platform);
   ASSERT_TRUE(write_record(d.console, " A").ok());
   ASSERT_TRUE(write_records(d.console, " B\r\n C\r\n").ok());
   ASSERT_TRUE(write_record(d.console, " D").ok());
   ASSERT_TRUE(close_all_destinations(d).ok());
-  EXPECT_EQ(out.str(), "A\r\nB\r\nC\r\nD\r\n");
+  EXPECT_EQ(platform.output().written(), "A\r\nB\r\nC\r\nD\r\n");
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "plot/plot_raster.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
@@ -278,29 +277,26 @@ TEST(PlotPageTest, LabelFieldUsesTheFloatUnlessItOverflows) {
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
   const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
-  std::ostringstream out, err;
-  Destinations destinations(out, err);
+  MemoryPlatform platform;
+  Destinations destinations(platform);
   ASSERT_TRUE(render_plot(*values, PageKind::kScreen, false, destinations.console).ok());
   ASSERT_TRUE(close_all_destinations(destinations).ok());
   std::string expected;
   for (const std::string& record : kExamplePage) expected += record.substr(1) + "\r\n";
-  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(platform.output().written(), expected);
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
   const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
+  MemoryFile written;
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
-  file.file = std::tmpfile();
-  ASSERT_NE(file.file, nullptr);
+  file.stream = &written;
   const int32_t to_screen = 0;
   const int32_t swap = 0;
   ASSERT_TRUE(render_plot(*values, page_kind(to_screen), swap != 0, file).ok());
-  std::rewind(file.file);
-  std::string bytes;
-  for (int ch; (ch = std::fgetc(file.file)) != EOF;) bytes += static_cast<char>(ch);
-  std::fclose(file.file);
+  const std::string bytes = written.written();
   const Page p = page_of(kExampleX, kExampleCurves, to_screen, swap);
   std::string expected;
   for (const std::string& record : p.records) expected += record + "\r\n";
@@ -313,11 +309,9 @@ TEST(PlotPageTest, ReportsAFailedWrite) {
   OutputDestination file;
   file.kind = RecordKind::kPlain;
   file.name = "out.txt";
-  file.file = std::tmpfile();
-  ASSERT_NE(file.file, nullptr);
+  file.file = std::make_unique<MemoryFile>();
   file.write_error = 28;  // as for a file that could be opened only for reading
   const Status status = render_plot(*values, PageKind::kFile, false, file);
-  std::fclose(file.file);
   ASSERT_TRUE(status.fatal());
   EXPECT_EQ(status.failure().operation, ": WRITE(");
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "fake_streams.h"
+#include "base/memory_platform.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -24,10 +24,10 @@ TEST_F(RunProgramTest, FatalReportPrecedesTheClosingOfTheConsole) {
   // 101 values: the ALERT record, 100 columns; the second row ends early.
   write_file(folder_ / "data.dat", first_line + "\n1 2\n");
   const std::vector<std::string> words = {"lpplot", "data.dat", "-n"};
-  std::istringstream in;
-  std::ostringstream both;
-  EXPECT_EQ(run_program(words, in, both, both, folder_), 1);
-  EXPECT_EQ(both.str(),
+  MemoryPlatform platform;
+  platform.share_output_and_error();
+  EXPECT_EQ(run_program(words, platform, folder_), 1);
+  EXPECT_EQ(platform.output().written(),
             "ALERT: More data elements than allowed!"
             "\r\nrun-time error F6501: READ(data.dat)\r\n- end of file encountered\r\n"
             "\r\n");
@@ -60,17 +60,17 @@ TEST_F(RunProgramTest, HelpAndVersion) {
     std::vector<std::string> words{"lpplot"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     const std::string label = c.words.front() + (c.words.size() > 1 ? " ..." : "");
-    std::istringstream in("1 2\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(run_program(words, in, out, err, folder_), c.status) << label;
-    EXPECT_TRUE(out.str().starts_with(c.starts)) << label << ": " << out.str();
-    EXPECT_EQ(err.str(), "") << label;
+    MemoryPlatform platform("1 2\n");
+    EXPECT_EQ(run_program(words, platform, folder_), c.status) << label;
+    const std::string out = platform.output().written();
+    EXPECT_TRUE(out.starts_with(c.starts)) << label << ": " << out;
+    EXPECT_EQ(platform.error().written(), "") << label;
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.txt")) << label;
     if (c.status == 0) {
-      EXPECT_EQ(in.tellg(), 0) << label << ": standard input was read";
+      EXPECT_EQ(platform.input().bytes_read(), 0u) << label << ": standard input was read";
       EXPECT_FALSE(std::filesystem::exists(folder_ / "plot_tmp.zz1")) << label;
-      EXPECT_EQ(out.str().find('\r'), std::string::npos) << label << ": lines end in LF";
-      EXPECT_EQ(out.str().back(), '\n') << label;
+      EXPECT_EQ(out.find('\r'), std::string::npos) << label << ": lines end in LF";
+      EXPECT_EQ(out.back(), '\n') << label;
     }
     std::filesystem::remove(folder_ / "plot_tmp.zz1");
   }
@@ -79,12 +79,11 @@ TEST_F(RunProgramTest, HelpAndVersion) {
 TEST_F(RunProgramTest, HelpThatCannotBeWrittenIsAWriteFailure) {
   for (const char* word : {"--help", "--version"}) {
     const std::vector<std::string> words = {"lpplot", word};
-    WriteLog refusing(0);
-    std::ostream out(&refusing);
-    std::istringstream in;
-    std::ostringstream err;
-    EXPECT_EQ(run_program(words, in, out, err, folder_), 1) << word;
-    EXPECT_TRUE(err.str().starts_with("\r\nrun-time error F6600: WRITE(CON)\r\n")) << err.str();
+    MemoryPlatform platform;
+    platform.output().refuse_writes(0, EIO);
+    EXPECT_EQ(run_program(words, platform, folder_), 1) << word;
+    const std::string err = platform.error().written();
+    EXPECT_TRUE(err.starts_with("\r\nrun-time error F6600: WRITE(CON)\r\n")) << err;
   }
 }
 
@@ -95,7 +94,10 @@ TEST_F(RunProgramTest, HelpThatCannotBeWrittenIsAWriteFailure) {
 TEST_F(RunProgramTest, DataTypedAtATerminal) {
   const std::string hint_prefix = "lpplot: reading the data from the terminal; end them with ";
   struct Case {
-    Terminals terminals;
+    struct {
+      bool input;
+      bool error;
+    } terminals;
     std::vector<std::string> options;
     int status;
     bool hint;
@@ -117,23 +119,26 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
     const std::string label = std::string("input ") + (c.terminals.input ? "tty" : "pipe") +
                               ", error " + (c.terminals.error ? "tty" : "pipe") + ", " +
                               std::to_string(c.options.size()) + " words";
-    std::istringstream in("1 2\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(run_program(words, in, out, err, folder_, c.terminals), c.status) << label;
+    MemoryPlatform platform("1 2\n");
+    platform.input().set_terminal(c.terminals.input);
+    platform.error().set_terminal(c.terminals.error);
+    EXPECT_EQ(run_program(words, platform, folder_), c.status) << label;
+    const std::string out = platform.output().written();
+    const std::string err = platform.error().written();
     if (c.status == 0) {
-      EXPECT_EQ(out.str(), "       1.000000        2.000000\r\n") << label;
+      EXPECT_EQ(out, "       1.000000        2.000000\r\n") << label;
     } else {
-      EXPECT_EQ(out.str(), "ERROR ! in x-option ...\n\n") << label;
+      EXPECT_EQ(out, "ERROR ! in x-option ...\n\n") << label;
     }
     if (c.hint) {
-      EXPECT_TRUE(err.str().starts_with(hint_prefix)) << label << ": " << err.str();
-      EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << label << ": one line";
-      EXPECT_EQ(err.str().find('\r'), std::string::npos) << label;
+      EXPECT_TRUE(err.starts_with(hint_prefix)) << label << ": " << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << label << ": one line";
+      EXPECT_EQ(err.find('\r'), std::string::npos) << label;
     } else {
-      EXPECT_EQ(err.str(), "") << label;
+      EXPECT_EQ(err, "") << label;
     }
     EXPECT_EQ(std::filesystem::exists(folder_ / "plot_tmp.zz1"), c.copy_left) << label;
-    EXPECT_EQ(in.tellg() != 0, c.input_read) << label;
+    EXPECT_EQ(platform.input().bytes_read() != 0, c.input_read) << label;
     std::filesystem::remove(folder_ / "plot_tmp.zz1");
   }
 }

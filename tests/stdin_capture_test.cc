@@ -6,11 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "base/memory_platform.h"
 #include "scratch_folder.h"
 
 namespace lpplot {
@@ -34,13 +33,14 @@ TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
       {std::string(100000, '7'), std::string(100000, '7') + "\n"},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.input);
+    MemoryPlatform platform(c.input);
     PlotRequest request;
-    ASSERT_TRUE(capture_standard_input(in, folder_, request).ok());
+    ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
     EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.expected) << c.input.substr(0, 20);
     EXPECT_EQ(request.data_file, name_field("plot_tmp.zz1"));
   }
-  remove_captured_input(folder_);
+  MemoryPlatform platform;
+  remove_captured_input(platform, folder_);
   EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
 }
 
@@ -48,9 +48,9 @@ TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
   const fs::path target = folder_ / "victim.txt";
   std::ofstream(target) << "keep me";
   fs::create_symlink(target, folder_ / "plot_tmp.zz1");
-  std::istringstream in("1 2\n");
+  MemoryPlatform platform("1 2\n");
   PlotRequest request;
-  ASSERT_TRUE(capture_standard_input(in, folder_, request).ok());
+  ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
   EXPECT_EQ(read_file(target), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "plot_tmp.zz1"));
   EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), "1 2\n");
@@ -74,9 +74,9 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
     fs::remove_all(copy);
     fs::create_directory(copy);
     if (c.holds_a_file) write_file(copy / "inside", "keep me");
-    std::istringstream in("1 2\n");
+    MemoryPlatform platform("1 2\n");
     PlotRequest request;
-    const Status s = capture_standard_input(in, folder_, request);
+    const Status s = capture_standard_input(platform, folder_, request);
     if (c.message.empty()) {
       ASSERT_TRUE(s.ok());
       EXPECT_EQ(read_file(copy), "1 2\n");
@@ -92,9 +92,9 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
 }
 
 TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {
-  std::istringstream in("1 2\n");
+  MemoryPlatform platform("1 2\n");
   PlotRequest request;
-  const Status s = capture_standard_input(in, folder_ / "missing", request);
+  const Status s = capture_standard_input(platform, folder_ / "missing", request);
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().operation, kOpOpen);
   EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/memory_platform.h"
 #include "base/run_values.h"
-#include "fake_streams.h"
 
 namespace lpplot {
 namespace {
@@ -39,12 +39,12 @@ std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t ro
   }
   values->set_point_count(row_count);
   values->set_curve_count(y_count);
-  std::ostringstream out;
+  MemoryFile out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &out;
   EXPECT_TRUE(list_table(*values, plain).ok());
-  return out.str();
+  return out.written();
 }
 
 TEST(ListTable, OneStatementPerPoint) {
@@ -128,18 +128,18 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
     }
   }
 
-  std::ostringstream plain_out;
+  MemoryFile plain_out;
   OutputDestination plain;
   plain.kind = RecordKind::kPlain;
   plain.stream = &plain_out;
   ASSERT_TRUE(list_table(*values, plain).ok());
-  EXPECT_EQ(plain_out.str(), plain_expected);
+  EXPECT_EQ(plain_out.written(), plain_expected);
 
-  std::ostringstream console_out;
+  MemoryFile console_out;
   OutputDestination console;
   console.stream = &console_out;
   ASSERT_TRUE(list_table(*values, console).ok());
-  EXPECT_EQ(console_out.str(), console_expected);
+  EXPECT_EQ(console_out.written(), console_expected);
 }
 
 // On the console each point's statement (its record without the leading
@@ -156,15 +156,15 @@ TEST(ListTable, ConsoleTakesOneWritePerPoint) {
   // The console leaves out the blank of the carriage-control position.
   const std::string y = field("5.000000E-01");
   for (const std::size_t refused_from : {std::size_t{3}, std::size_t{1}}) {
-    WriteLog log(refused_from);
-    std::ostream out(&log);
-    std::ostringstream err;
-    Destinations d(out, err);
+    MemoryPlatform platform;
+    platform.output().refuse_writes(refused_from, EIO);
+    Destinations d(platform);
     const Status s = list_table(*values, d.console);
     const std::vector<std::string> all = {field("1.000000").substr(1) + y,
                                           "\r\n" + field("2.000000").substr(1) + y,
                                           "\r\n" + field("3.000000").substr(1) + y};
-    EXPECT_EQ(log.writes, std::vector<std::string>(all.begin(), all.begin() + refused_from));
+    EXPECT_EQ(platform.output().writes(),
+              std::vector<std::string>(all.begin(), all.begin() + refused_from));
     EXPECT_EQ(s.fatal(), refused_from < 3);
   }
 }

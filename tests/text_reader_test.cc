@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/platform.h"
 
 namespace lpplot {
 namespace {
@@ -34,21 +36,23 @@ class TextReaderTest : public ::testing::Test {
              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override {
-    if (file_ != nullptr) std::fclose(file_);
+    file_.reset();
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
 
-  std::FILE* open(std::string_view bytes) {
-    if (file_ != nullptr) std::fclose(file_);
+  File& open(std::string_view bytes) {
+    file_.reset();
     std::ofstream(path_, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file_ = std::fopen(path_.c_str(), "rb");
-    return file_;
+    file_ = platform_->open(path_, OpenMode::kRead).file;
+    EXPECT_NE(file_, nullptr);
+    return *file_;
   }
 
   fs::path path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<Platform> platform_ = make_native_platform();
+  std::unique_ptr<File> file_;
 };
 
 TEST_F(TextReaderTest, LineRules) {
@@ -121,14 +125,14 @@ TEST_F(TextReaderTest, SkipLineAndReadLine) {
 }
 
 TEST_F(TextReaderTest, RefusedReadIsNotTheEnd) {
-  std::FILE* folder = std::fopen(fs::temp_directory_path().c_str(), "rb");
+  const std::unique_ptr<File> folder =
+      platform_->open(fs::temp_directory_path(), OpenMode::kRead).file;
   ASSERT_NE(folder, nullptr);
-  TextReader reader(folder);
+  TextReader reader(*folder);
   EXPECT_EQ(reader.peek(), TextReader::kFailed);
   EXPECT_EQ(reader.error_number(), EISDIR);
   EXPECT_EQ(reader.peek(), TextReader::kFailed);
   EXPECT_FALSE(reader.skip_line());
-  std::fclose(folder);
 }
 
 }  // namespace

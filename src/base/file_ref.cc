@@ -17,4 +17,11 @@ FileRef locate_file(std::string_view field, const std::filesystem::path& folder)
   return ref;
 }
 
+FileRef locate_file(std::string_view field, const std::filesystem::path& folder,
+                    Platform& platform) {
+  FileRef ref = locate_file(field, folder);
+  ref.platform = &platform;
+  return ref;
+}
+
 }  // namespace lpplot

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
+
+#include "base/platform.h"
 
 namespace lpplot {
 
@@ -49,12 +50,18 @@ IoFailure close_failure(std::string_view file_name, int error_number) {
   return system_failure(kCloseFailed, kOpClose, file_name, error_number);
 }
 
-void report_io_failure(std::ostream& err, const IoFailure& failure) {
-  err << "\r\nrun-time error F" << failure.number << failure.operation << failure.file_name
-      << ")\r\n";
-  if (!failure.message.empty()) err << "- " << failure.message;
-  err << "\r\n";
-  err.flush();
+std::string io_failure_report(const IoFailure& failure) {
+  std::string report = "\r\nrun-time error F" + std::to_string(failure.number);
+  report += failure.operation;
+  report += failure.file_name;
+  report += ")\r\n";
+  if (!failure.message.empty()) report += "- " + failure.message;
+  report += "\r\n";
+  return report;
+}
+
+void report_io_failure(File& err, const IoFailure& failure) {
+  [[maybe_unused]] const Transfer written = err.write_all(io_failure_report(failure));
 }
 
 }  // namespace lpplot

@@ -4,11 +4,12 @@
 #ifndef LPPLOT_BASE_IO_FAILURE_H_
 #define LPPLOT_BASE_IO_FAILURE_H_
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace lpplot {
+
+class File;
 
 // Error numbers, printed as "F" and four digits.
 inline constexpr int kFileNotFound = 6416;       // "file not found"
@@ -53,10 +54,14 @@ IoFailure open_failure(std::string_view file_name, int error_number);
 IoFailure write_failure(std::string_view file_name, int error_number);
 IoFailure close_failure(std::string_view file_name, int error_number);
 
-// Writes the report to `err` exactly as the program prints it:
+// The report exactly as the program prints it:
 // CR LF "run-time error F6103: READ(name)" CR LF "- message" CR LF
 // (without a message the "- " part is left out, the CR LFs stay).
-void report_io_failure(std::ostream& err, const IoFailure& failure);
+std::string io_failure_report(const IoFailure& failure);
+
+// Writes the report to `err` in one write. A report that cannot be written
+// has nowhere else to go, so its failure is not returned.
+void report_io_failure(File& err, const IoFailure& failure);
 
 }  // namespace lpplot
 

@@ -4,10 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string_view>
-#include <system_error>
 
 #include "base/io_failure.h"
 #include "core/free_format_reader.h"
@@ -96,63 +94,49 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
 
 }  // namespace
 
-DataFile::~DataFile() {
-  reader_.reset();
-  if (file_ != nullptr && !borrowed_) std::fclose(file_);
-}
-
 Status hold_unrepeatable_data_file(FileRef& data_file) {
   if (data_file.name.find('\0') != std::string::npos) return Status::Ok();  // opens no file
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(data_file.path, error);
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
-      std::filesystem::is_directory(status)) {
-    return Status::Ok();
-  }
-  std::FILE* source = std::fopen(data_file.path.c_str(), "rb");
-  if (source == nullptr) return Status::Fatal(open_failure(data_file.name, errno));
-  std::shared_ptr<std::FILE> copy(std::tmpfile(), [](std::FILE* f) {
-    if (f != nullptr) std::fclose(f);
-  });
-  if (copy == nullptr) {
-    const int refusal = errno;
-    std::fclose(source);
-    return Status::Fatal(IoFailure{kOpenRefused, kOpOpen, data_file.name, std::strerror(refusal)});
+  Platform& platform = *data_file.platform;
+  const FileIdentity found = platform.identify(data_file.path);
+  if (found.error != 0 || found.kind != FileKind::kOther) return Status::Ok();
+  Opened source = platform.open(data_file.path, OpenMode::kRead);
+  if (source.file == nullptr) return Status::Fatal(open_failure(data_file.name, source.error));
+  Opened copy = platform.open_temporary();
+  if (copy.file == nullptr) {
+    return Status::Fatal(
+        IoFailure{kOpenRefused, kOpOpen, data_file.name, std::strerror(copy.error)});
   }
   // The copy lives on disk, not in memory, so a long pipe costs no memory.
   std::array<char, 1 << 16> buffer;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), source);
-    if (got != 0 && std::fwrite(buffer.data(), 1, got, copy.get()) != got) {
-      const int refusal = errno;
-      std::fclose(source);
-      return Status::Fatal(write_failure(data_file.name, refusal));
-    }
-    if (got < buffer.size()) break;
+    const Transfer got = source.file->read(buffer);
+    if (got.error != 0) return refused_read(data_file);
+    if (got.count == 0) break;
+    const Transfer put = copy.file->write_all(std::string_view(buffer.data(), got.count));
+    if (put.error != 0) return Status::Fatal(write_failure(data_file.name, put.error));
   }
-  const bool refused = std::ferror(source) != 0;
-  std::fclose(source);
-  if (refused) return refused_read(data_file);
-  if (std::fflush(copy.get()) != 0) return Status::Fatal(write_failure(data_file.name, errno));
-  data_file.copy = std::move(copy);
+  data_file.copy = std::move(copy.file);
   return Status::Ok();
 }
 
 Status open_data_file(const FileRef& data_file, DataFile& file) {
   if (data_file.copy != nullptr) {
     // Every pass reads the copy from its start; it is closed with the FileRef.
-    file.file_ = data_file.copy.get();
-    file.borrowed_ = true;
-    std::rewind(file.file_);
+    // The copy is the run's own regular file, which any position can be
+    // set on; the seek's outcome is not looked at.
+    [[maybe_unused]] const int moved = data_file.copy->seek_to_start();
+    file.reader_.emplace(*data_file.copy);
   } else if (data_file.name.find('\0') != std::string::npos) {
     // A name with a NUL byte names no file; opening it would open the name
     // cut at the NUL.
     return Status::Fatal(open_failure(data_file.name, EINVAL));
   } else {
-    file.file_ = std::fopen(data_file.path.c_str(), "rb");
+    Opened opened = data_file.platform->open(data_file.path, OpenMode::kRead);
+    if (opened.file == nullptr) return Status::Fatal(open_failure(data_file.name, opened.error));
+    file.owned_ = std::move(opened.file);
+    file.reader_.emplace(*file.owned_);
   }
-  if (file.file_ == nullptr) return Status::Fatal(open_failure(data_file.name, errno));
-  TextReader& reader = file.reader_.emplace(file.file_);
+  TextReader& reader = *file.reader_;
   // Only a line's first character is looked at: the reader is left in
   // front of the first line that is not a comment, so it is read whole.
   for (;;) {

@@ -4,7 +4,7 @@
 #define LPPLOT_CORE_DATA_FILE_READER_H_
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -23,7 +23,6 @@ namespace lpplot {
 class DataFile {
  public:
   DataFile() = default;
-  ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -32,18 +31,18 @@ class DataFile {
 
  private:
   friend Status open_data_file(const FileRef& data_file, DataFile& file);
-  std::FILE* file_ = nullptr;
-  bool borrowed_ = false;  // the FileRef's copy, which stays open
+  // The file opened for this reading (empty for the copy); it outlives the
+  // reader, which is declared after it.
+  std::unique_ptr<File> owned_;
   std::optional<TextReader> reader_;
 };
 
 // When `data_file` names something that is neither a regular file nor a
 // folder (a pipe such as the shell's <(...), a character device), which
 // could not be read a second time, reads it once, whole, into an anonymous
-// temporary file and sets data_file.copy to it; otherwise does nothing (a
-// missing file or a folder is reported by the first opening). Fails with the
-// report of the open, of a refused read (F6500), or F6600 WRITE when the
-// copy cannot be written.
+// temporary file and sets data_file.copy to it (data_file.platform opens both); otherwise does
+// nothing (a missing file or a folder is reported by the first opening). Fails with the report of
+// the open, of a refused read (F6500), or F6600 WRITE when the copy cannot be written.
 Status hold_unrepeatable_data_file(FileRef& data_file);
 
 // Opens the existing file `data_file` (or its copy) for reading into `file`

@@ -34,7 +34,7 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   RunValues& values = *run_values;
   RowBuffer row{};
   Destinations& destinations = context.destinations;
-  FileRef data = locate_file(request.data_file, context.folder);
+  FileRef data = locate_file(request.data_file, context.folder, context.platform);
   if (Status s = hold_unrepeatable_data_file(data); !s.ok()) return s;
 
   const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
@@ -53,8 +53,8 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
 
   OutputDestination* destination = &destinations.console;
   if (request.page_kind == PageKind::kFile) {
-    if (Status s = open_output_file(destinations, request.output_file, context.in, context.folder,
-                                    destination, data.path);
+    if (Status s = open_output_file(destinations, request.output_file, context.platform,
+                                    context.folder, destination, data.path);
         !s.ok()) {
       return s;
     }

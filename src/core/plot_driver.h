@@ -4,8 +4,9 @@
 #define LPPLOT_CORE_PLOT_DRIVER_H_
 
 #include <filesystem>
-#include <iosfwd>
+#include <string>
 
+#include "base/platform.h"
 #include "base/status.h"
 #include "core/plot_request.h"
 #include "record_io/output_destination.h"
@@ -13,11 +14,12 @@
 namespace lpplot {
 
 // What the core needs of the run around it: the destinations (standard
-// output first), standard input for the output-file name prompt, and the
-// folder that relative file names are taken in.
+// output first), the platform that opens the files and holds standard input
+// for the output-file name prompt, and the folder that relative file names
+// are taken in.
 struct RunContext {
   Destinations& destinations;
-  std::istream& in;
+  Platform& platform;
   std::filesystem::path folder;
 };
 

@@ -16,14 +16,15 @@ bool is_end_mark(char c) { return c == static_cast<char>(kEndOfFileMark) || c ==
 TextReader::TextReader(std::string_view text)
     : next_(text.data()), end_(text.data() + text.size()), source_done_(true) {}
 
-TextReader::TextReader(std::FILE* file) : file_(file), buffer_(new char[kBufferSize + 1]) {}
+TextReader::TextReader(File& file) : file_(&file), buffer_(new char[kBufferSize + 1]) {}
 
 bool TextReader::refill() {
   if (file_ == nullptr || source_done_) return false;
-  const std::size_t got = std::fread(buffer_.get(), 1, kBufferSize, file_);
+  const Transfer read = file_->read(std::span<char>(buffer_.get(), kBufferSize));
+  const std::size_t got = read.count;
   if (got == 0) {
     source_done_ = true;
-    if (std::ferror(file_) != 0) error_number_ = errno != 0 ? errno : EIO;
+    error_number_ = read.error;
     return false;
   }
   next_ = buffer_.get();

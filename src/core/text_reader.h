@@ -7,9 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string_view>
+
+#include "base/platform.h"
 
 namespace lpplot {
 
@@ -23,7 +24,7 @@ class TextReader {
   explicit TextReader(std::string_view text);
   // Reads `file` from its current position on, through a buffer of its own;
   // the reader never closes the file. The file must outlive the reader.
-  explicit TextReader(std::FILE* file);
+  explicit TextReader(File& file);
 
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -98,7 +99,7 @@ class TextReader {
   // the source or after a refused read.
   bool refill();
 
-  std::FILE* file_ = nullptr;
+  File* file_ = nullptr;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   // A character shown pending_count_ times before the byte at next_: the

@@ -1,7 +1,6 @@
 #include "front_end/command_line.h"
 
 #include <limits>
-#include <ostream>
 
 namespace lpplot {
 
@@ -171,8 +170,11 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
   return std::nullopt;
 }
 
-void fatal_option_error(std::ostream& out, std::string_view message) {
-  out << "ERROR ! " << message << '\n';
+Status fatal_option_error(OutputDestination& console, std::string_view message) {
+  std::string line = "ERROR ! ";
+  line += message;
+  line += '\n';
+  return write_raw(console, line);
 }
 
 }  // namespace lpplot

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "core/plot_request.h"
+#include "record_io/output_destination.h"
 
 namespace lpplot {
 
@@ -37,9 +38,10 @@ std::optional<std::string> parse_command_line(std::span<const std::string> words
 // other command line. Lines end in LF.
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
 
-// Writes the option error line "ERROR ! " message "\n" to `out`. The caller
-// ends the run with status 1 and runs nothing else.
-void fatal_option_error(std::ostream& out, std::string_view message);
+// Writes the option error line "ERROR ! " message "\n" to the console in
+// one write and returns the write's outcome. The caller ends the run with
+// status 1 and runs nothing else.
+Status fatal_option_error(OutputDestination& console, std::string_view message);
 
 }  // namespace lpplot
 

@@ -1,6 +1,6 @@
 #include "front_end/run_program.h"
 
-#include <ostream>
+#include <optional>
 #include <string_view>
 
 #include "core/plot_driver.h"
@@ -31,7 +31,7 @@ constexpr std::string_view kTerminalHint =
 // A failure of the closing itself is reported when nothing failed before;
 // after a report it adds nothing, since the run has already failed. Other
 // ends give `exit_status`.
-int finish(Destinations& destinations, std::ostream& err, const Status& status, int exit_status) {
+int finish(Destinations& destinations, File& err, const Status& status, int exit_status) {
   if (status.fatal()) {
     report_io_failure(err, status.failure());
     [[maybe_unused]] const Status closed = close_all_destinations(destinations);
@@ -47,10 +47,10 @@ int finish(Destinations& destinations, std::ostream& err, const Status& status, 
 
 }  // namespace
 
-int run_program(std::span<const std::string> words, std::istream& in, std::ostream& out,
-                std::ostream& err, const std::filesystem::path& folder,
-                const Terminals& terminals) {
-  Destinations destinations(out, err);
+int run_program(std::span<const std::string> words, Platform& platform,
+                const std::filesystem::path& folder) {
+  Destinations destinations(platform);
+  File& err = platform.standard(StandardStream::kError);
   if (const auto text = help_or_version_text(words)) {
     return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
   }
@@ -60,39 +60,39 @@ int run_program(std::span<const std::string> words, std::istream& in, std::ostre
   const bool captured = words.size() < 2 || words[1].starts_with('-');
   const std::size_t first_option = captured ? 1 : 2;
   if (!captured) request.data_file = name_field(words[1]);
-  const auto options_are_bad = [&] {
-    if (words.size() <= first_option) return false;
+  // The option error line, when a word is bad; nullopt when all are good.
+  const auto bad_options = [&]() -> std::optional<Status> {
+    if (words.size() <= first_option) return std::nullopt;
     const auto message = parse_command_line(words, first_option, request);
-    if (message) fatal_option_error(out, *message);
-    return message.has_value();
+    if (!message) return std::nullopt;
+    return fatal_option_error(destinations.console, *message);
   };
 
   // Data typed at a terminal would be lost to a bad option found after
   // them, so there the options come first; pipes and files are copied first.
-  const bool options_first = captured && terminals.input;
-  if (options_first && options_are_bad()) {
-    return finish(destinations, err, Status::Ok(), kStatusFailure);
+  const bool options_first = captured && platform.standard(StandardStream::kInput).is_terminal();
+  if (options_first) {
+    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
   }
   if (captured) {
-    if (options_first && terminals.error) {
-      err << kTerminalHint;
-      err.flush();
+    if (options_first && err.is_terminal()) {
+      [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
     }
-    if (Status s = capture_standard_input(in, folder, request); !s.ok()) {
+    if (Status s = capture_standard_input(platform, folder, request); !s.ok()) {
       return finish(destinations, err, s, kStatusFailure);
     }
   }
-  if (!options_first && options_are_bad()) {
-    return finish(destinations, err, Status::Ok(), kStatusFailure);
+  if (!options_first) {
+    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
   }
 
-  RunContext context{destinations, in, folder};
+  RunContext context{destinations, platform, folder};
   Status status = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
     status = close_all_destinations(destinations);
-    if (status.ok() && captured) remove_captured_input(folder);
+    if (status.ok() && captured) remove_captured_input(platform, folder);
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.

@@ -5,9 +5,9 @@
 #define LPPLOT_FRONT_END_STDIN_CAPTURE_H_
 
 #include <filesystem>
-#include <iosfwd>
 #include <string_view>
 
+#include "base/platform.h"
 #include "base/status.h"
 #include "core/plot_request.h"
 
@@ -15,7 +15,7 @@ namespace lpplot {
 
 inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
 
-// Copies `in` to "plot_tmp.zz1" in `folder`, line by line, each line ended by
+// Copies the standard input of `platform` to "plot_tmp.zz1" in `folder`, each line ended by
 // a line feed (so a last line without one gets it), and sets
 // request.data_file to that name. Whatever stood under that name before,
 // a symbolic link or an empty folder included, is removed first and the
@@ -24,11 +24,11 @@ inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
 // as a folder that is not empty) or the file cannot be made, the WRITE
 // report when it cannot be written, and F6500 READ(CON) when standard input
 // refuses to be read (it is closed, say).
-Status capture_standard_input(std::istream& in, const std::filesystem::path& folder,
+Status capture_standard_input(Platform& platform, const std::filesystem::path& folder,
                               PlotRequest& request);
 
 // Removes the copy; failures are not reported.
-void remove_captured_input(const std::filesystem::path& folder);
+void remove_captured_input(Platform& platform, const std::filesystem::path& folder);
 
 }  // namespace lpplot
 

@@ -3,8 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <istream>
-#include <ostream>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -17,19 +16,31 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 // Records up to this length are written together with their line end.
 constexpr std::size_t kShortRecord = 256;
+// A disk file's bytes are handed to the system this many at a time.
+constexpr std::size_t kFileBuffer = 1 << 16;
 
-// Writes `bytes` in one piece. Standard output and standard error are
-// flushed at once, so a refused write is found at the record that meets it,
-// before the run goes on to anything else; nothing stays buffered across
-// records. A disk file keeps its buffer until it is closed.
+Status write_through(OutputDestination& destination, File& file, std::string_view bytes) {
+  const Transfer written = file.write_all(bytes);
+  if (written.error != 0) return Status::Fatal(write_failure(destination.name, written.error));
+  return Status::Ok();
+}
+
+// Hands what a disk file's buffer holds to the system.
+Status flush(OutputDestination& destination) {
+  if (destination.file == nullptr || destination.unwritten.empty()) return Status::Ok();
+  Status status = write_through(destination, *destination.file, destination.unwritten);
+  destination.unwritten.clear();
+  return status;
+}
+
+// Writes `bytes` in one piece. Standard output and standard error take
+// them in one write at once, so a refused write is found at the record that
+// meets it, before the run goes on to anything else; nothing stays buffered
+// across records. A disk file gathers its bytes in a buffer of its own until
+// the buffer is full or the file is closed.
 Status put(OutputDestination& destination, std::string_view bytes) {
   if (destination.discard || bytes.empty()) return Status::Ok();
-  if (destination.stream != nullptr) {
-    destination.stream->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    destination.stream->flush();
-    if (!destination.stream->good()) return Status::Fatal(write_failure(destination.name, errno));
-    return Status::Ok();
-  }
+  if (destination.stream != nullptr) return write_through(destination, *destination.stream, bytes);
   if (destination.write_error != 0) {
     return Status::Fatal(write_failure(destination.name, destination.write_error));
   }
@@ -39,24 +50,12 @@ Status put(OutputDestination& destination, std::string_view bytes) {
     destination.empty_before_first_record = false;
     std::error_code error;
     std::filesystem::resize_file(destination.path, 0, error);
-    if (error || std::fseek(destination.file, 0, SEEK_SET) != 0) {
-      return Status::Fatal(write_failure(destination.name, error ? error.value() : errno));
-    }
+    const int moved = error ? error.value() : destination.file->seek_to_start();
+    if (moved != 0) return Status::Fatal(write_failure(destination.name, moved));
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), destination.file) != bytes.size()) {
-    return Status::Fatal(write_failure(destination.name, errno));
-  }
-  return Status::Ok();
-}
-
-Status flush(OutputDestination& destination) {
-  if (destination.stream != nullptr) {
-    destination.stream->flush();
-    if (!destination.stream->good()) return Status::Fatal(write_failure(destination.name, errno));
-  } else if (destination.file != nullptr && std::fflush(destination.file) != 0) {
-    return Status::Fatal(write_failure(destination.name, errno));
-  }
-  return Status::Ok();
+  destination.unwritten += bytes;
+  if (destination.unwritten.size() < kFileBuffer) return Status::Ok();
+  return flush(destination);
 }
 
 // What an output file name stands for, judged by the part before its last
@@ -94,31 +93,35 @@ Device device_named(std::string_view name) {
 // A disk file, opened for reading and writing, else for reading only, else
 // for writing only; a missing file is created. Nothing it holds is touched
 // before the first record.
-Status open_disk_file(OutputDestination& destination) {
-  const char* path = destination.path.c_str();
+Status open_disk_file(OutputDestination& destination, Platform& platform) {
+  const std::filesystem::path& path = destination.path;
   // Only a regular file has contents to discard; a FIFO or a device named by
   // its path is written as it is.
-  std::error_code ignored;
-  const bool regular = std::filesystem::is_regular_file(destination.path, ignored);
-  destination.file = std::fopen(path, "r+b");
-  if (destination.file != nullptr) {
+  const FileIdentity found = platform.identify(path);
+  const bool regular = found.error == 0 && found.kind == FileKind::kRegular;
+  Opened opened = platform.open(path, OpenMode::kReadWrite);
+  if (opened.file != nullptr) {
+    destination.file = std::move(opened.file);
     destination.empty_before_first_record = regular;
     return Status::Ok();
   }
-  const int refusal = errno;
+  const int refusal = opened.error;
   if (refusal == ENOENT) {
-    destination.file = std::fopen(path, "w+b");
-    if (destination.file != nullptr) return Status::Ok();
-    return Status::Fatal(open_failure(destination.name, errno));
+    opened = platform.open(path, OpenMode::kCreate);
+    if (opened.file == nullptr) return Status::Fatal(open_failure(destination.name, opened.error));
+    destination.file = std::move(opened.file);
+    return Status::Ok();
   }
-  destination.file = std::fopen(path, "rb");
-  if (destination.file != nullptr) {
+  opened = platform.open(path, OpenMode::kRead);
+  if (opened.file != nullptr) {
     // Readable but not writable: the first record fails, the file stays as it was.
+    destination.file = std::move(opened.file);
     destination.write_error = refusal;
     return Status::Ok();
   }
-  destination.file = std::fopen(path, "ab");
-  if (destination.file != nullptr) {
+  opened = platform.open(path, OpenMode::kAppend);
+  if (opened.file != nullptr) {
+    destination.file = std::move(opened.file);
     destination.empty_before_first_record = regular;
     return Status::Ok();
   }
@@ -143,8 +146,34 @@ void append_console_form(OutputDestination& destination, std::string_view record
   if (!record.empty()) bytes += record.substr(1);
 }
 
+// One line of standard input without its LF. Bytes are read one at a time,
+// so nothing after the line is taken from the input.
+struct ReplyLine {
+  std::string text;
+  bool ended = false;  // a LF was read; otherwise the input ran out
+  int error = 0;       // the read was refused
+};
+
+ReplyLine read_reply(File& in) {
+  ReplyLine reply;
+  char c = 0;
+  for (;;) {
+    const Transfer got = in.read(std::span<char>(&c, 1));
+    if (got.error != 0) {
+      reply.error = got.error;
+      return reply;
+    }
+    if (got.count == 0) return reply;
+    if (c == '\n') {
+      reply.ended = true;
+      return reply;
+    }
+    reply.text += c;
+  }
+}
+
 // Asks for the name of an output file given blank, until a name comes.
-Status ask_for_name(Destinations& destinations, std::istream& in, std::string& name) {
+Status ask_for_name(Destinations& destinations, File& in, std::string& name) {
   while (name.empty()) {
     if (Status s = end_pending_line(destinations.console); !s.ok()) return s;
     if (Status s = write_raw(destinations.console,
@@ -152,12 +181,14 @@ Status ask_for_name(Destinations& destinations, std::istream& in, std::string& n
         !s.ok()) {
       return s;
     }
-    std::string reply;
-    const bool got_line = static_cast<bool>(std::getline(in, reply));
+    ReplyLine line = read_reply(in);
     // A refused read (standard input closed, or a folder) is not the end of
-    // the input: only a stream that has really run out gives F6501.
-    if (in.bad()) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
-    if (!got_line && reply.empty()) return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
+    // the input: only an input that has really run out gives F6501.
+    if (line.error != 0) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
+    if (!line.ended && line.text.empty()) {
+      return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
+    }
+    std::string& reply = line.text;
     // The CR of a CR LF reply belongs to its line end.
     if (!reply.empty() && reply.back() == '\r') reply.pop_back();
     name = std::string(trim_blanks(reply));
@@ -171,29 +202,23 @@ Status close_destination(OutputDestination& destination) {
     destination.line_pending = false;
     status = put(destination, kLineEnd);
   }
-  if (destination.stream != nullptr) {
+  if (destination.file != nullptr) {
     Status flushed = flush(destination);
+    const std::unique_ptr<File> file = std::move(destination.file);
+    const int closed = file->close();
     if (status.ok()) status = std::move(flushed);
-  } else if (destination.file != nullptr) {
-    std::FILE* file = destination.file;
-    destination.file = nullptr;
-    const bool flushed = std::fflush(file) == 0;
-    const int flush_error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (status.ok() && !flushed)
-      status = Status::Fatal(write_failure(destination.name, flush_error));
-    if (status.ok() && !closed) status = Status::Fatal(close_failure(destination.name, errno));
+    if (status.ok() && closed != 0) status = Status::Fatal(close_failure(destination.name, closed));
   }
   return status;
 }
 
 }  // namespace
 
-Destinations::Destinations(std::ostream& out, std::ostream& err) {
+Destinations::Destinations(Platform& platform) {
   console.name = "CON";
-  console.stream = &out;
+  console.stream = &platform.standard(StandardStream::kOutput);
   error.name = "ERR";
-  error.stream = &err;
+  error.stream = &platform.standard(StandardStream::kError);
 }
 
 bool writes_each_statement_at_once(const OutputDestination& destination) {
@@ -244,11 +269,14 @@ Status write_records(OutputDestination& destination, std::string_view lines) {
   return put(destination, bytes);
 }
 
-Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
+Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
                         const std::filesystem::path& data_file) {
   std::string name(trim_blanks(field));
-  if (Status s = ask_for_name(destinations, in, name); !s.ok()) return s;
+  if (Status s = ask_for_name(destinations, platform.standard(StandardStream::kInput), name);
+      !s.ok()) {
+    return s;
+  }
 
   OutputDestination& file = destinations.output_file;
   file = OutputDestination{};
@@ -265,11 +293,10 @@ Status open_output_file(Destinations& destinations, std::string_view field, std:
   // system would open the name cut at the NUL instead.
   if (name.find('\0') != std::string::npos) return Status::Fatal(open_failure(name, EINVAL));
   file.path = locate_file(name, folder).path;
-  std::error_code same_error;
-  if (!data_file.empty() && std::filesystem::equivalent(file.path, data_file, same_error)) {
+  if (!data_file.empty() && same_file(platform.identify(file.path), platform.identify(data_file))) {
     return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, name));
   }
-  return open_disk_file(file);
+  return open_disk_file(file, platform);
 }
 
 Status stop_program(Destinations& destinations) {

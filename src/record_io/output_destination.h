@@ -8,12 +8,12 @@
 #ifndef LPPLOT_RECORD_IO_OUTPUT_DESTINATION_H_
 #define LPPLOT_RECORD_IO_OUTPUT_DESTINATION_H_
 
-#include <cstdio>
 #include <filesystem>
-#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/platform.h"
 #include "base/status.h"
 
 namespace lpplot {
@@ -22,11 +22,12 @@ enum class RecordKind { kCarriageControl, kPlain };
 
 struct OutputDestination {
   RecordKind kind = RecordKind::kCarriageControl;
-  std::string name;                // as reports print it; "CON" for standard output
-  std::ostream* stream = nullptr;  // standard output or standard error
-  std::FILE* file = nullptr;       // an opened disk file or device
-  bool discard = false;            // the null device
-  bool line_pending = false;       // carriage control: the last line still needs its CR LF
+  std::string name;            // as reports print it; "CON" for standard output
+  File* stream = nullptr;      // standard output or standard error, lent by the platform
+  std::unique_ptr<File> file;  // an opened disk file or device
+  std::string unwritten;       // bytes of `file` not yet handed to the system
+  bool discard = false;        // the null device
+  bool line_pending = false;   // carriage control: the last line still needs its CR LF
   // An existing disk file keeps its contents until the first record arrives;
   // then it is emptied, so it ends up holding exactly this run's records.
   bool empty_before_first_record = false;
@@ -38,7 +39,9 @@ struct OutputDestination {
 // output file is opened at most once. Not copyable: the run's output pointer
 // refers to one of these members.
 struct Destinations {
-  Destinations(std::ostream& out, std::ostream& err);
+  // Standard output and standard error are those of `platform`, which must
+  // outlive the destinations.
+  explicit Destinations(Platform& platform);
   Destinations(const Destinations&) = delete;
   Destinations& operator=(const Destinations&) = delete;
 
@@ -51,14 +54,14 @@ struct Destinations {
 // Writes one record; its first character is the carriage-control character.
 // On a carriage-control destination a blank (or any character but '0', '1',
 // '+') starts a new line; the record itself needs no line end. Standard
-// output and standard error receive the record in one write and are flushed
-// at once, so a failure is returned by the record that meets it.
+// output and standard error receive the record in one write of its own, at
+// once, so a failure is returned by the record that meets it.
 Status write_record(OutputDestination& destination, std::string_view record);
 
 // Writes the records that stand one after another in `lines`, each followed
 // by CR LF and none holding a CR LF of its own, exactly as write_record would
 // write them one by one, but in one write: a disk file receives `lines` as
-// they are, standard output all their console form, flushed at once.
+// they are, standard output all their console form, written at once.
 Status write_records(OutputDestination& destination, std::string_view lines);
 
 // Whether `destination` takes each free-format statement in a write of its
@@ -76,8 +79,9 @@ Status end_pending_line(OutputDestination& destination);
 
 // Opens the output file named by the blank-filled `field` and sets `chosen`
 // to the destination that receives the run's output. A blank name is asked
-// for on standard output and read from `in` (F6500 when the read is refused,
-// F6501 at the end of the input). "CON" and "USER" choose standard output,
+// for on standard output and read from the standard input of `platform`
+// (F6500 when the read is refused, F6501 at the end of the input), which
+// also opens the file. "CON" and "USER" choose standard output,
 // "ERR" standard error, "NUL" discards (any case, any extension, no '/' in
 // the name). "PRN", "LPT1", "AUX", "COM1" and "LINE" are disk files of that
 // name that receive the records in the console's form; any other name is a
@@ -86,7 +90,7 @@ Status end_pending_line(OutputDestination& destination);
 // written. A disk file that is the file `data_file` itself (by another name
 // or through a link, too) is refused with F6422 before it is opened, so the
 // data cannot be lost.
-Status open_output_file(Destinations& destinations, std::string_view field, std::istream& in,
+Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
                         const std::filesystem::path& data_file = {});
 
@@ -96,9 +100,9 @@ Status open_output_file(Destinations& destinations, std::string_view field, std:
 Status stop_program(Destinations& destinations);
 
 // Closes every open destination once: pending lines get their CR LF, the
-// output file is written out and closed, standard output is flushed last.
-// A failed flush or close is returned as the fatal failure; a second call
-// does nothing.
+// output file's buffer is written out and the file closed, standard output
+// comes last. A failed write or close is returned as the fatal failure; a
+// second call does nothing.
 Status close_all_destinations(Destinations& destinations);
 
 }  // namespace lpplot

@@ -1,0 +1,93 @@
+// A platform for tests and fuzz targets: its standard streams are strings,
+// every write to them is kept apart, and a test can make them refuse reads
+// or writes or pass for terminals. Files and folders are the machine's own.
+#ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
+#define LPPLOT_BASE_MEMORY_PLATFORM_H_
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+
+namespace lpplot {
+
+// A file held in memory: reads take `contents` from the start, writes are
+// kept one by one and never read back. Seeking goes back to the start of
+// `contents`; there is nothing to truncate or close.
+class MemoryFile : public File {
+ public:
+  static constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+
+  explicit MemoryFile(std::string contents = {});
+
+  // Reads start again from the start of `contents`.
+  void set_contents(std::string contents);
+
+  Transfer read(std::span<char> buffer) override;
+  Transfer write_all(std::string_view bytes) override;
+  int seek_to_start() override;
+  int truncate() override;
+  FileIdentity identity() override;
+  bool is_terminal() override { return terminal_; }
+  int close() override { return 0; }
+
+  // Reads numbered from 0: the read numbered `first` and every later one
+  // fail with `error`. The same for writes.
+  void refuse_reads(std::size_t first, int error);
+  void refuse_writes(std::size_t first, int error);
+  void set_terminal(bool terminal) { terminal_ = terminal; }
+
+  // Every write that went, in order, and all of them together.
+  const std::vector<std::string>& writes() const { return writes_; }
+  std::string written() const;
+  void clear_written() { writes_.clear(); }
+  // How many bytes of `contents` have been read.
+  std::size_t bytes_read() const { return position_; }
+
+ private:
+  std::string contents_;
+  std::size_t position_ = 0;
+  std::vector<std::string> writes_;
+  std::size_t reads_ = 0;
+  std::size_t write_calls_ = 0;
+  std::size_t refused_reads_from_ = kNever;
+  int read_error_ = 0;
+  std::size_t refused_writes_from_ = kNever;
+  int write_error_ = 0;
+  bool terminal_ = false;
+};
+
+class MemoryPlatform : public Platform {
+ public:
+  // Standard input holds `input`; standard output and error start empty.
+  explicit MemoryPlatform(std::string input = {});
+  ~MemoryPlatform() override;
+
+  MemoryFile& input() { return input_; }
+  MemoryFile& output() { return output_; }
+  MemoryFile& error() { return share_output_ ? output_ : error_; }
+  // From now on standard error is standard output, as on a terminal that
+  // shows both.
+  void share_output_and_error() { share_output_ = true; }
+
+  File& standard(StandardStream which) override;
+  Opened open(const std::filesystem::path& path, OpenMode mode) override;
+  Opened open_temporary() override;
+  Opened lock_folder(const std::filesystem::path& folder) override;
+  int remove(const std::filesystem::path& path) override;
+  FileIdentity identify(const std::filesystem::path& path) override;
+
+ private:
+  MemoryFile input_;
+  MemoryFile output_;
+  MemoryFile error_;
+  bool share_output_ = false;
+  std::unique_ptr<Platform> files_;
+};
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_BASE_MEMORY_PLATFORM_H_

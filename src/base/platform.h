@@ -1,0 +1,152 @@
+// Everything a run touches outside itself goes through a Platform: the three
+// standard streams, the files of the run's folder, the temporary files, and
+// the settings that bound what a run may take. The program uses the
+// machine's own platform; tests and fuzz targets use one whose standard
+// streams are strings (base/memory_platform.h).
+//
+// Results are values: an error number of the errno kind (0 for none), with
+// the count of bytes moved where bytes move. Nothing here throws.
+#ifndef LPPLOT_BASE_PLATFORM_H_
+#define LPPLOT_BASE_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace lpplot {
+
+// The outcome of a read or a write: `count` bytes moved, then `error` (0
+// when the transfer went as asked).
+struct Transfer {
+  std::size_t count = 0;
+  int error = 0;
+};
+
+enum class FileKind { kRegular, kFolder, kOther };
+
+// Which file an open file or a name stands for: two identities with equal
+// `device` and `inode` are one file. `error` is set when the system could
+// not tell (ENOENT for a name that names nothing), and the rest is then
+// meaningless.
+struct FileIdentity {
+  int error = 0;
+  FileKind kind = FileKind::kOther;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// Two identities, both known, of the same file.
+bool same_file(const FileIdentity& a, const FileIdentity& b);
+
+// One open file, device or standard stream. Owned through std::unique_ptr,
+// so it is never copied and is closed at most once: by close(), which says
+// whether the close failed, or else by its destructor, which cannot. A
+// standard stream is lent by its platform and never closed.
+class File {
+ public:
+  virtual ~File() = default;
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Reads at most buffer.size() bytes from the current position. A count of
+  // 0 without an error is the end of the file. A read the system interrupts
+  // is repeated.
+  virtual Transfer read(std::span<char> buffer) = 0;
+
+  // Writes all of `bytes`, going on after a short write and repeating an
+  // interrupted one. After a failure, `count` bytes went.
+  virtual Transfer write_all(std::string_view bytes) = 0;
+
+  // Moves the position to the start of the file; an error number or 0.
+  virtual int seek_to_start() = 0;
+
+  // Empties the file through this opening (the position stays where it
+  // was); an error number or 0.
+  virtual int truncate() = 0;
+
+  // Which file this opening reads or writes.
+  virtual FileIdentity identity() = 0;
+
+  // Whether the file is a terminal.
+  virtual bool is_terminal() = 0;
+
+  // Closes the file; an error number or 0. Every later call does nothing
+  // and returns 0; every other operation then fails with EBADF.
+  virtual int close() = 0;
+};
+
+// How to open a file by name. No opening is handed on to another program.
+enum class OpenMode {
+  kRead,       // an existing file, for reading
+  kReadWrite,  // an existing file, for reading and writing
+  kWrite,      // an existing file, for writing
+  kAppend,     // for writing at its end; made when missing
+  kCreate,     // for reading and writing; made when missing, emptied when not
+  kCreateNew,  // for writing; made anew, refused (EEXIST) when anything has the name,
+               // a symbolic link included
+};
+
+// The outcome of an opening: the file, or the error number with no file.
+struct Opened {
+  std::unique_ptr<File> file;
+  int error = 0;
+};
+
+// Bounds a platform sets on what a run may take.
+struct PlatformSettings {
+  // The most bytes a copy of standard input, or of a data file that can be
+  // read only once, may take.
+  std::uint64_t copy_limit = std::uint64_t{1} << 30;
+};
+
+enum class StandardStream { kInput, kOutput, kError };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // The standard stream `which`, lent for as long as the platform lives.
+  // Once a read of standard input has found its end, every later read finds
+  // it again at once, as it would on a terminal after the end was typed.
+  virtual File& standard(StandardStream which) = 0;
+
+  // Opens the file `path` as `mode` says.
+  virtual Opened open(const std::filesystem::path& path, OpenMode mode) = 0;
+
+  // Makes a file for reading and writing that has no name, so that nothing
+  // is left of it once it is closed, even when the program dies.
+  virtual Opened open_temporary() = 0;
+
+  // Takes the exclusive lock of the folder `folder`, waiting while another
+  // program holds it; the lock lasts until the returned file is closed (or
+  // the program ends).
+  virtual Opened lock_folder(const std::filesystem::path& folder) = 0;
+
+  // Removes the entry `path` (a file, a symbolic link itself and never its
+  // target, a FIFO, an empty folder); an error number or 0.
+  virtual int remove(const std::filesystem::path& path) = 0;
+
+  // What `path` names, following symbolic links.
+  virtual FileIdentity identify(const std::filesystem::path& path) = 0;
+
+  const PlatformSettings& settings() const { return settings_; }
+  void set_settings(const PlatformSettings& settings) { settings_ = settings; }
+
+ private:
+  PlatformSettings settings_;
+};
+
+// The platform of the machine the program runs on: its own standard streams
+// and file system.
+std::unique_ptr<Platform> make_native_platform();
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_BASE_PLATFORM_H_

@@ -1,0 +1,33 @@
+// The platform over POSIX file descriptors: the program's own standard
+// streams (descriptors 0, 1 and 2) and the machine's file system. The only
+// place that calls the system directly.
+#ifndef LPPLOT_BASE_POSIX_PLATFORM_H_
+#define LPPLOT_BASE_POSIX_PLATFORM_H_
+
+#include <memory>
+
+#include "base/platform.h"
+
+namespace lpplot {
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform();
+  ~PosixPlatform() override;
+
+  File& standard(StandardStream which) override;
+  Opened open(const std::filesystem::path& path, OpenMode mode) override;
+  Opened open_temporary() override;
+  Opened lock_folder(const std::filesystem::path& folder) override;
+  int remove(const std::filesystem::path& path) override;
+  FileIdentity identify(const std::filesystem::path& path) override;
+
+ private:
+  std::unique_ptr<File> input_;
+  std::unique_ptr<File> output_;
+  std::unique_ptr<File> error_;
+};
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_BASE_POSIX_PLATFORM_H_

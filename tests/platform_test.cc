@@ -1,0 +1,167 @@
+#include "base/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/memory_platform.h"
+#include "scratch_folder.h"
+
+namespace lpplot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything `file` holds from its current position on.
+std::string rest_of(File& file) {
+  std::string bytes;
+  std::array<char, 7> buffer;  // small, so that reads take several turns
+  for (;;) {
+    const Transfer got = file.read(buffer);
+    EXPECT_EQ(got.error, 0);
+    if (got.count == 0) return bytes;
+    bytes.append(buffer.data(), got.count);
+  }
+}
+
+class NativePlatformTest : public ScratchFolderTest {
+ protected:
+  std::unique_ptr<Platform> platform_ = make_native_platform();
+};
+
+TEST_F(NativePlatformTest, OpeningModes) {
+  write_file(folder_ / "old.txt", "old");
+  fs::create_symlink(folder_ / "target.txt", folder_ / "link");
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    int error;
+  };
+  const Case cases[] = {
+      {"missing.txt", OpenMode::kRead, ENOENT},  {"missing.txt", OpenMode::kReadWrite, ENOENT},
+      {"missing.txt", OpenMode::kWrite, ENOENT}, {"old.txt", OpenMode::kCreateNew, EEXIST},
+      {"link", OpenMode::kCreateNew, EEXIST},    {"old.txt", OpenMode::kRead, 0},
+      {"new.txt", OpenMode::kAppend, 0},         {"made.txt", OpenMode::kCreateNew, 0},
+  };
+  for (const Case& c : cases) {
+    const Opened opened = platform_->open(folder_ / c.name, c.mode);
+    EXPECT_EQ(opened.error, c.error) << c.name;
+    EXPECT_EQ(opened.file != nullptr, c.error == 0) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "target.txt")) << "a link was followed";
+}
+
+TEST_F(NativePlatformTest, WriteSeekTruncateAndRead) {
+  write_file(folder_ / "f.txt", "0123456789");
+  Opened opened = platform_->open(folder_ / "f.txt", OpenMode::kReadWrite);
+  ASSERT_NE(opened.file, nullptr);
+  File& file = *opened.file;
+  EXPECT_EQ(file.write_all("ab").count, 2u);
+  EXPECT_EQ(rest_of(file), "23456789");
+  EXPECT_EQ(file.seek_to_start(), 0);
+  EXPECT_EQ(rest_of(file), "ab23456789");
+  EXPECT_EQ(file.truncate(), 0);
+  EXPECT_EQ(file.seek_to_start(), 0);
+  EXPECT_EQ(rest_of(file), "");
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(file.close(), 0) << "a second close does nothing";
+  EXPECT_EQ(file.read(std::span<char>()).error, EBADF);
+  EXPECT_EQ(read_file(folder_ / "f.txt"), "");
+}
+
+TEST_F(NativePlatformTest, IdentityOfNamesAndOpenFiles) {
+  write_file(folder_ / "a.txt", "a");
+  write_file(folder_ / "b.txt", "b");
+  fs::create_hard_link(folder_ / "a.txt", folder_ / "hard");
+  fs::create_symlink(folder_ / "a.txt", folder_ / "soft");
+  const FileIdentity a = platform_->identify(folder_ / "a.txt");
+  EXPECT_EQ(a.kind, FileKind::kRegular);
+  EXPECT_TRUE(same_file(a, platform_->identify(folder_ / "hard")));
+  EXPECT_TRUE(same_file(a, platform_->identify(folder_ / "soft")));
+  EXPECT_FALSE(same_file(a, platform_->identify(folder_ / "b.txt")));
+  EXPECT_EQ(platform_->identify(folder_ / "missing").error, ENOENT);
+  EXPECT_FALSE(same_file(platform_->identify(folder_ / "missing"),
+                         platform_->identify(folder_ / "missing")));
+  EXPECT_EQ(platform_->identify(folder_).kind, FileKind::kFolder);
+  const Opened opened = platform_->open(folder_ / "soft", OpenMode::kRead);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_TRUE(same_file(a, opened.file->identity()));
+  EXPECT_FALSE(opened.file->is_terminal());
+}
+
+TEST_F(NativePlatformTest, RemovesLinksAndEmptyFoldersButNotTheirTargets) {
+  write_file(folder_ / "target.txt", "keep");
+  fs::create_symlink(folder_ / "target.txt", folder_ / "link");
+  fs::create_directories(folder_ / "empty");
+  fs::create_directories(folder_ / "full/inside");
+  EXPECT_EQ(platform_->remove(folder_ / "link"), 0);
+  EXPECT_EQ(platform_->remove(folder_ / "empty"), 0);
+  EXPECT_NE(platform_->remove(folder_ / "full"), 0);
+  EXPECT_EQ(platform_->remove(folder_ / "missing"), ENOENT);
+  EXPECT_EQ(read_file(folder_ / "target.txt"), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "link")));
+  EXPECT_FALSE(fs::exists(folder_ / "empty"));
+}
+
+TEST_F(NativePlatformTest, TemporaryFileHoldsWhatWasWritten) {
+  Opened opened = platform_->open_temporary();
+  ASSERT_NE(opened.file, nullptr) << opened.error;
+  const std::string bytes(100000, 'x');
+  EXPECT_EQ(opened.file->write_all(bytes).error, 0);
+  EXPECT_EQ(opened.file->seek_to_start(), 0);
+  EXPECT_EQ(rest_of(*opened.file), bytes);
+  EXPECT_EQ(opened.file->identity().kind, FileKind::kRegular);
+}
+
+TEST_F(NativePlatformTest, FolderLock) {
+  Opened lock = platform_->lock_folder(folder_);
+  ASSERT_NE(lock.file, nullptr) << lock.error;
+  EXPECT_EQ(lock.file->close(), 0);
+  // Released, so it can be taken again at once.
+  EXPECT_NE(platform_->lock_folder(folder_).file, nullptr);
+  EXPECT_EQ(platform_->lock_folder(folder_ / "missing").error, ENOENT);
+}
+
+// The n-th read or write, and every later one, fails with the error given;
+// the writes that went are kept one by one.
+TEST(MemoryFile, RefusesFromTheCallNamed) {
+  MemoryFile file("abcdef");
+  file.refuse_reads(2, EIO);
+  file.refuse_writes(1, ENOSPC);
+  std::array<char, 2> buffer;
+  EXPECT_EQ(file.read(buffer).count, 2u);
+  EXPECT_EQ(file.read(buffer).count, 2u);
+  EXPECT_EQ(file.read(buffer).error, EIO);
+  EXPECT_EQ(file.read(buffer).error, EIO);
+  EXPECT_EQ(file.bytes_read(), 4u);
+  EXPECT_EQ(file.write_all("one").error, 0);
+  EXPECT_EQ(file.write_all("two").error, ENOSPC);
+  EXPECT_EQ(file.write_all("three").error, ENOSPC);
+  EXPECT_EQ(file.writes(), std::vector<std::string>{"one"});
+}
+
+TEST(MemoryPlatform, StandardStreams) {
+  MemoryPlatform platform("in");
+  EXPECT_EQ(rest_of(platform.standard(StandardStream::kInput)), "in");
+  EXPECT_EQ(platform.standard(StandardStream::kOutput).write_all("out").error, 0);
+  EXPECT_EQ(platform.standard(StandardStream::kError).write_all("err").error, 0);
+  EXPECT_EQ(platform.output().written(), "out");
+  EXPECT_EQ(platform.error().written(), "err");
+  EXPECT_FALSE(platform.standard(StandardStream::kInput).is_terminal());
+  platform.input().set_terminal(true);
+  EXPECT_TRUE(platform.standard(StandardStream::kInput).is_terminal());
+  platform.share_output_and_error();
+  EXPECT_EQ(platform.standard(StandardStream::kError).write_all("both").error, 0);
+  EXPECT_EQ(platform.output().written(), "outboth");
+  EXPECT_EQ(platform.settings().copy_limit, uint64_t{1} << 30);
+  platform.set_settings(PlatformSettings{10});
+  EXPECT_EQ(platform.settings().copy_limit, 10u);
+}
+
+}  // namespace
+}  // namespace lpplot
