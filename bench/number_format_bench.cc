@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 #include "record_io/number_format.h"
 #include "record_io/output_destination.h"
 

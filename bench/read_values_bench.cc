@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 #include "core/text_reader.h"
 
 namespace lpplot {

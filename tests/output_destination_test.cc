@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fake_streams.h"
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 #include "scratch_folder.h"
 
 namespace lpplot {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/data_file_reader.h"
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/io_failure.h"
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 

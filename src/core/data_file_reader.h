@@ -10,7 +10,7 @@
 
 #include "base/file_ref.h"
 #include "base/status.h"
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 #include "core/text_reader.h"
 #include "record_io/output_destination.h"
 

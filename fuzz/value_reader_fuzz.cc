@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 #include "core/text_reader.h"
 
 namespace {
