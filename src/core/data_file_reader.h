@@ -10,8 +10,8 @@
 
 #include "base/file_ref.h"
 #include "base/status.h"
-#include "core/value_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
