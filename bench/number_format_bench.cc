@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "record_io/table_records.h"
 #include "record_io/number_format.h"
 #include "record_io/output_destination.h"
+#include "record_io/table_records.h"
 
 namespace lpplot {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/value_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/value_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 
 namespace {
 

@@ -45,8 +45,11 @@ struct ScannedNumber {
 };
 
 // A run of digits: where it ends, and the number so far with it appended.
+// (Only the scan templates below use it, which cppcheck does not see.)
 struct Digits {
+  // cppcheck-suppress unusedStructMember
   const char* end;
+  // cppcheck-suppress unusedStructMember
   uint64_t value;
 };
 
@@ -275,7 +278,7 @@ class ValueRead {
   void take_window_values(std::string_view window);
   std::optional<ReadResult> take_separator(int c);
   int take_value();
-  int take_value_after_blanks();
+  int take_value_after_blanks(Value& value);
   void take_copies(int64_t copies, const float* number);
 
   ReadResult ended(ReadOutcome outcome, int condition) const {
@@ -290,7 +293,6 @@ class ValueRead {
   // A comma right after a value is that value's separator; any other comma
   // stands for a null value.
   bool after_value_ = false;
-  Value value_;
 };
 
 ReadResult ValueRead::run() {
@@ -390,16 +392,17 @@ std::optional<ReadResult> ValueRead::take_separator(int c) {
 // for r null values. Returns 0, or the error number that ends the read.
 int ValueRead::take_value() {
   if (shown_in_class(reader_.peek(), kTextOrPair)) return kInvalidNumber;
-  if (!collect_value(reader_, value_)) return kInvalidReal;
-  std::string_view text = value_.view();
+  Value value;
+  if (!collect_value(reader_, value)) return kInvalidReal;
+  std::string_view text = value.view();
   int64_t copies = 1;
-  if (value_.star >= 0) {
-    const auto star = static_cast<std::size_t>(value_.star);
+  if (value.star >= 0) {
+    const auto star = static_cast<std::size_t>(value.star);
     if (!parse_repeat_count(text.substr(0, star), copies)) return kRepeatNotPositive;
     text.remove_prefix(star + 1);
     if (text.empty() && copies == 1) {
-      if (const int condition = take_value_after_blanks(); condition != 0) return condition;
-      text = value_.view();
+      if (const int condition = take_value_after_blanks(value); condition != 0) return condition;
+      text = value.view();
     } else if (text.find('*') != std::string_view::npos) {
       return kMultipleRepeat;
     }
@@ -418,10 +421,10 @@ int ValueRead::take_value() {
 // "1* 5" is 5: after "1*" the repeated value may follow after blanks, but
 // only on the same line. That value is measured and judged alone, as if
 // "1*" had not stood before it, and any star in it is a second one. Leaves
-// the value in value_, empty when none follows; returns 0 or an error
+// that value in `value`, empty when none follows; returns 0 or an error
 // number.
-int ValueRead::take_value_after_blanks() {
-  value_.length = 0;
+int ValueRead::take_value_after_blanks(Value& value) {
+  value.length = 0;
   int c = reader_.peek();
   if (!shown_in_class(c, kBlank)) return 0;
   while (shown_in_class(c, kBlank)) {
@@ -429,8 +432,8 @@ int ValueRead::take_value_after_blanks() {
     c = reader_.peek();
   }
   if (c < 0 || shown_in_class(c, kSeparator)) return 0;
-  if (!collect_value(reader_, value_)) return kInvalidReal;
-  if (value_.star >= 0) return kMultipleRepeat;
+  if (!collect_value(reader_, value)) return kInvalidReal;
+  if (value.star >= 0) return kMultipleRepeat;
   return 0;
 }
 
