@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/platform.h"
-#include "record_io/free_format.h"
 #include "record_io/number_format.h"
 #include "record_io/output_destination.h"
+#include "record_io/table_records.h"
 
 namespace lpplot {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/platform.h"
-#include "core/free_format_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/memory_platform.h"
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 #include "scratch_folder.h"
 
 namespace lpplot {

@@ -3,7 +3,8 @@
 #include <cassert>
 #include <span>
 
-#include "core/free_format_reader.h"
+#include "core/data_file_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/io_failure.h"
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 
 namespace lpplot {
 

@@ -12,8 +12,8 @@
 #include "base/run_values.h"
 #include "base/status.h"
 #include "base/status_or.h"
-#include "core/free_format_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {

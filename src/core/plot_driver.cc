@@ -12,7 +12,7 @@
 #include "core/data_file_reader.h"
 #include "core/table_listing.h"
 #include "plot/render_plot.h"
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 
 namespace lpplot {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 
 namespace lpplot {
 

@@ -9,7 +9,14 @@ namespace {
 
 constexpr unsigned char kEndOfFileMark = 0x1A;
 
-bool is_end_mark(char c) { return c == static_cast<char>(kEndOfFileMark) || c == '\0'; }
+constexpr bool needs_care_agrees_with_byte_classes() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (TextReader::needs_care(byte) != ((kByteClasses[byte] & kNeedsCare) != 0)) return false;
+  }
+  return true;
+}
+static_assert(needs_care_agrees_with_byte_classes());
 
 }  // namespace
 
@@ -37,46 +44,37 @@ int TextReader::peek_slow() {
   if (pending_count_ != 0) return pending_char_;
   if (next_ == end_ && !refill()) return error_number_ != 0 ? kFailed : kEnd;
   const char c = *next_;
-  if (c == '\r') {
-    // The CR ends the line's content: everything up to the LF is passed
-    // over unseen, and the line end is shown once.
-    ++next_;
-    for (;;) {
-      if (next_ != end_) {
-        const void* lf = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));
-        if (lf != nullptr) {
-          next_ = static_cast<const char*>(lf) + 1;
-          break;
-        }
-        next_ = end_;
-      }
-      if (!refill()) {
-        if (error_number_ != 0) return kFailed;
-        break;  // a last line needs no LF
-      }
-    }
-    pending_char_ = '\n';
-    pending_count_ = 1;
-    return '\n';
-  }
-  if (is_end_mark(c)) {
-    // Such bytes are ignored only when nothing else follows them; until
-    // that is known the run is counted, and if something does follow, it
-    // reads as that many ordinary characters.
-    uint64_t run = 0;
-    for (;;) {
-      while (next_ != end_ && is_end_mark(*next_)) {
-        ++next_;
-        ++run;
-      }
-      if (next_ != end_) break;
-      if (!refill()) return error_number_ != 0 ? kFailed : kEnd;
-    }
-    pending_char_ = kEndOfFileMark;
-    pending_count_ = run;
-    return kEndOfFileMark;
-  }
+  if (in_class(c, kCarriageReturn)) return pass_carriage_return();
+  if (in_class(c, kEndMark)) return count_end_marks();
   return static_cast<unsigned char>(c);
+}
+
+int TextReader::pass_carriage_return() {
+  // The CR ends the line's content: everything up to the LF is passed over
+  // unseen (a last line needs no LF), and the line end is shown once.
+  ++next_;
+  if (!pass_line_feed()) return kFailed;
+  pending_char_ = '\n';
+  pending_count_ = 1;
+  return '\n';
+}
+
+int TextReader::count_end_marks() {
+  // Such bytes are ignored only when nothing else follows them; until that
+  // is known the run is counted, and if something does follow, it reads as
+  // that many ordinary characters.
+  uint64_t run = 0;
+  for (;;) {
+    while (next_ != end_ && in_class(*next_, kEndMark)) {
+      ++next_;
+      ++run;
+    }
+    if (next_ != end_) break;
+    if (!refill()) return error_number_ != 0 ? kFailed : kEnd;
+  }
+  pending_char_ = kEndOfFileMark;
+  pending_count_ = run;
+  return kEndOfFileMark;
 }
 
 bool TextReader::skip_line_slow() {
@@ -87,6 +85,10 @@ bool TextReader::skip_line_slow() {
   }
   // Nothing in the rest of the line matters but where it ends, and a CR
   // before the LF only shortens what would be passed over anyway.
+  return pass_line_feed();
+}
+
+bool TextReader::pass_line_feed() {
   for (;;) {
     if (next_ != end_) {
       const void* lf = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "core/byte_class.h"
 
 namespace lpplot {
 
@@ -84,7 +85,9 @@ class TextReader {
   // reader of a file keeps such a byte after its buffer's contents.
   bool window_is_stopped() const { return file_ != nullptr; }
 
-  // CR, 0x1A and NUL: the bytes whose meaning depends on what follows them.
+  // CR, 0x1A and NUL: the bytes whose meaning depends on what follows them
+  // (kNeedsCare). Tested with a mask rather than the byte table, since
+  // peek() runs for nearly every byte; the two agree (text_reader.cc).
   static constexpr bool needs_care(unsigned char c) {
     return c <= 0x1A && ((uint32_t{1} << c) & ((1u << '\r') | (1u << 0x1A) | 1u)) != 0;
   }
@@ -94,7 +97,14 @@ class TextReader {
   static constexpr std::size_t kBufferSize = 16384;
 
   int peek_slow();
+  // peek_slow's two jobs: a CR, which hides the rest of its line, and a
+  // run of 0x1A and NUL bytes, which may be the end of the text.
+  int pass_carriage_return();
+  int count_end_marks();
   bool skip_line_slow();
+  // Takes everything up to and including the next LF, or up to the end of
+  // the source; false when the system refused a read on the way.
+  bool pass_line_feed();
   // Makes more bytes of the source available at next_; false at the end of
   // the source or after a refused read.
   bool refill();

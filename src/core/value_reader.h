@@ -1,8 +1,8 @@
 // Reading numbers in free format: values separated by blanks, tabs, commas
 // or line ends, with null values, the slash, repeat counts and the number
 // forms of the data file.
-#ifndef LPPLOT_CORE_FREE_FORMAT_READER_H_
-#define LPPLOT_CORE_FREE_FORMAT_READER_H_
+#ifndef LPPLOT_CORE_VALUE_READER_H_
+#define LPPLOT_CORE_VALUE_READER_H_
 
 #include <cstdint>
 #include <span>
@@ -49,4 +49,4 @@ NumberResult parse_number(std::string_view text);
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_CORE_FREE_FORMAT_READER_H_
+#endif  // LPPLOT_CORE_VALUE_READER_H_

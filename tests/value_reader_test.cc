@@ -1,4 +1,4 @@
-#include "core/free_format_reader.h"
+#include "core/value_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Free-format output statements: the values of one statement fill records
 // of 79 columns after the carriage-control blank, 15 columns a real.
-#ifndef LPPLOT_RECORD_IO_FREE_FORMAT_H_
-#define LPPLOT_RECORD_IO_FREE_FORMAT_H_
+#ifndef LPPLOT_RECORD_IO_TABLE_RECORDS_H_
+#define LPPLOT_RECORD_IO_TABLE_RECORDS_H_
 
 #include <cstddef>
 #include <span>
@@ -31,4 +31,4 @@ std::size_t put_free_format_records(std::span<const float> values, char* out);
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_RECORD_IO_FREE_FORMAT_H_
+#endif  // LPPLOT_RECORD_IO_TABLE_RECORDS_H_

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/memory_platform.h"
-#include "core/free_format_reader.h"
 #include "core/text_reader.h"
+#include "core/value_reader.h"
 
 namespace {
 

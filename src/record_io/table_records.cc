@@ -1,4 +1,4 @@
-#include "record_io/free_format.h"
+#include "record_io/table_records.h"
 
 #include <string>
 

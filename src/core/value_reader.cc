@@ -1,0 +1,475 @@
+#include "core/value_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "base/io_failure.h"
+#include "core/byte_class.h"
+
+namespace lpplot {
+
+namespace {
+
+constexpr int kLongestValue = 100;      // characters; a longer value is invalid
+constexpr int kSignificantDigits = 18;  // digits of a number that count for more than their place
+constexpr double kLargestFloat = 3.4028234663852886e+38;
+// Far beyond any float, so clamping an exponent to it changes nothing.
+constexpr int64_t kExponentCeiling = 1'000'000;
+constexpr int64_t kRepeatCeiling = int64_t{1} << 40;  // more copies than any read can take
+
+// ---------------------------------------------------------------------------
+// The number grammar: [sign] [digits] [. [digits]] [exponent], where the
+// exponent is a letter E, e, D or d with an optional sign, or a sign alone,
+// and in either case at least one digit. Both the scan of the window and
+// the general path read numbers with scan_number and convert them with
+// finish_number.
+
+// The whole numbers up to this one, and the powers of ten below, are exact
+// doubles.
+constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number as written: value = digits x 10^power, with its sign.
+struct ScannedNumber {
+  // The end of the longest start of the text that is a number: an exponent
+  // mark without a digit after it is not part of the number.
+  const char* end = nullptr;
+  bool negative = false;
+  uint64_t digits = 0;  // below 10^18
+  int64_t power = 0;
+};
+
+// A run of digits: where it ends, and the number so far with it appended.
+// (Only the scan templates below use it, which cppcheck does not see.)
+struct Digits {
+  // cppcheck-suppress unusedStructMember
+  const char* end;
+  // cppcheck-suppress unusedStructMember
+  uint64_t value;
+};
+
+// A scan of the number at [p, end). With kStopped the byte at `end` may be
+// read and is a NUL, which no part of a number holds, so no scan needs a
+// bound: each one stops there at the latest.
+template <bool kStopped>
+struct NumberScan {
+  const char* const end;
+
+  bool at_end(const char* p) const { return !kStopped && p == end; }
+  bool holds(const char* p, uint16_t classes) const { return !at_end(p) && in_class(*p, classes); }
+
+  // Appends the digits at p to `value`, which wraps past 19 of them. The
+  // digit test is the subtraction that the value needs anyway, not a look
+  // at the byte table, since most bytes of a data file are digits; the two
+  // agree (below).
+  Digits digits(const char* p, uint64_t value) const {
+    for (; !at_end(p); ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      value = value * 10 + d;
+    }
+    return {p, value};
+  }
+
+  // The digits of an exponent, clamped to kExponentCeiling.
+  Digits exponent(const char* p) const {
+    int64_t value = 0;
+    for (; holds(p, kDigit); ++p) value = std::min(value * 10 + (*p - '0'), kExponentCeiling);
+    return {p, static_cast<uint64_t>(value)};
+  }
+};
+
+constexpr bool digit_test_agrees_with_byte_classes() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool digit = static_cast<unsigned char>(c) - unsigned{'0'} <= 9;
+    if (digit != ((kByteClasses[c] & kDigit) != 0)) return false;
+  }
+  return true;
+}
+static_assert(digit_test_agrees_with_byte_classes());
+
+// The first 18 significant digits of [first, last), which holds digits and
+// at most one point, and the power of ten of the last one kept: past the
+// eighteenth digit only the place counts, so the digits are cut, not
+// rounded. Kept out of line, since almost no number has so many digits.
+[[gnu::noinline]] ScannedNumber keep_significant_digits(const char* first, const char* last) {
+  ScannedNumber kept;
+  int count = 0;
+  bool point = false;
+  for (const char* q = first; q != last; ++q) {
+    if (in_class(*q, kPoint)) {
+      point = true;
+      continue;
+    }
+    const int d = *q - '0';
+    if (count == 0 && d == 0) {
+      if (point) --kept.power;  // a leading zero only counts for its place
+    } else if (count < kSignificantDigits) {
+      kept.digits = kept.digits * 10 + static_cast<uint64_t>(d);
+      ++count;
+      if (point) --kept.power;
+    } else if (!point) {
+      ++kept.power;
+    }
+  }
+  return kept;
+}
+
+// Reads the longest start of [p, end) that the number grammar allows; a
+// number of more than `longest` characters is none, and ends at p. Only a
+// number of more than 18 digits or with an exponent can be longer than 20.
+template <bool kStopped>
+inline ScannedNumber scan_number(const char* p, const char* end, std::ptrdiff_t longest) {
+  const NumberScan<kStopped> scan{end};
+  const char* const start = p;
+  ScannedNumber number;
+  number.end = start;
+  if (scan.holds(p, kSign)) number.negative = *p++ == '-';
+  const char* const first = p;
+  const Digits whole = scan.digits(p, 0);
+  p = whole.end;
+  number.digits = whole.value;
+  std::ptrdiff_t count = p - first;
+  if (scan.holds(p, kPoint)) {
+    const Digits fraction = scan.digits(++p, number.digits);
+    number.power = -(fraction.end - p);
+    count += fraction.end - p;
+    p = fraction.end;
+    number.digits = fraction.value;
+  }
+  if (count > kSignificantDigits) {
+    const ScannedNumber kept = keep_significant_digits(first, p);
+    number.digits = kept.digits;
+    number.power = kept.power;
+    if (p - start > longest) return number;
+  }
+  number.end = p;
+  // The exponent, if any: one test of the byte after the significand
+  // tells a plain decimal, the commonest number, from the rest.
+  if (!scan.holds(p, kExponentLetter | kSign)) return number;
+  bool exponent_negative = false;
+  if (in_class(*p, kExponentLetter)) ++p;
+  if (scan.holds(p, kSign)) exponent_negative = *p++ == '-';
+  const Digits exponent = scan.exponent(p);
+  if (exponent.end == p) return number;
+  if (exponent.end - start > longest) {
+    number.end = start;
+    return number;
+  }
+  const auto power = static_cast<int64_t>(exponent.value);
+  number.power += exponent_negative ? -power : power;
+  number.end = exponent.end;
+  return number;
+}
+
+// The general case of finish_number: the library's conversion, which
+// rounds correctly. Kept out of line, since the common case never needs it.
+[[gnu::noinline]] double to_double_by_library(uint64_t digits, int64_t power) {
+  // "<digits>e<power>": at most 18 digits, the letter and a short exponent.
+  std::array<char, 48> text;
+  const auto digits_end = std::to_chars(text.data(), text.data() + 20, digits).ptr;
+  text[static_cast<std::size_t>(digits_end - text.data())] = 'e';
+  const auto end = std::to_chars(digits_end + 1, text.data() + text.size(), power).ptr;
+  double value = 0.0;
+  std::from_chars(text.data(), end, value, std::chars_format::scientific);
+  return value;
+}
+
+// The number's value as a float, or the error number of a value out of
+// range: rounded correctly to a double, and that to a float.
+inline NumberResult finish_number(const ScannedNumber& number) {
+  const uint64_t digits = number.digits;
+  const int64_t power = number.power;
+  // The commonest value, a plain decimal: when both operands are exact,
+  // the one rounding of the quotient is the correct one, and the value is
+  // well inside the range of floats.
+  if (digits <= kExactIntegers && static_cast<uint64_t>(-power) <= 22) {
+    const auto single = static_cast<float>(static_cast<double>(digits) / kExactPowers[-power]);
+    return {number.negative ? -single : single, 0};
+  }
+  const float zero = number.negative ? -0.0f : 0.0f;
+  if (digits == 0) return {zero, 0};
+  // Here 10^power <= value < 10^(power + 18).
+  if (power >= 39) return {0.0f, kRealOverflow};
+  if (power + kSignificantDigits < -50) return {zero, 0};  // far below half the smallest denormal
+  const double value = digits <= kExactIntegers && power >= 0 && power <= 22
+                           ? static_cast<double>(digits) * kExactPowers[power]
+                           : to_double_by_library(digits, power);
+  if (value > kLargestFloat) return {0.0f, kRealOverflow};
+  const auto single = static_cast<float>(value);
+  return {number.negative ? -single : single, 0};
+}
+
+// ---------------------------------------------------------------------------
+// The values of a read that the window's scan leaves to the general path.
+
+// A value's characters as taken so far: the first 101 at most (a longer
+// value is invalid, so the rest is never needed), and where its first star
+// stands.
+struct Value {
+  char text[kLongestValue + 1];
+  int length = 0;
+  int star = -1;
+
+  std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
+};
+
+// The bytes of the window that a value cannot simply be copied over.
+constexpr uint16_t kStopsCopy = kStar | kSeparator | kNeedsCare;
+
+// Takes the characters of a value up to the separator after it, which
+// stays unread, into `value` (emptied first). False when the value is too
+// long; the rest of it then stays unread.
+bool collect_value(TextReader& reader, Value& value) {
+  value.length = 0;
+  value.star = -1;
+  for (;;) {
+    const std::string_view window = reader.window();
+    const auto room = static_cast<std::size_t>(kLongestValue + 1 - value.length);
+    const std::size_t limit = std::min(window.size(), room);
+    std::size_t i = 0;
+    for (; i < limit; ++i) {
+      if (!in_class(window[i], kStopsCopy)) continue;
+      if (!in_class(window[i], kStar)) break;
+      if (value.star < 0) value.star = value.length + static_cast<int>(i);
+    }
+    if (i != 0) std::memcpy(value.text + value.length, window.data(), i);
+    value.length += static_cast<int>(i);
+    reader.take(i);
+    if (value.length > kLongestValue) return false;
+    if (i < window.size() && in_class(window[i], kSeparator)) return true;
+    // The window is used up, or a CR, 0x1A or NUL stands next.
+    const int c = reader.peek();
+    if (c < 0 || shown_in_class(c, kSeparator)) return true;
+    if (c == '*' && value.star < 0) value.star = value.length;
+    value.text[value.length++] = static_cast<char>(c);
+    reader.advance();
+  }
+}
+
+// The repeat count before a star: a positive whole number written with
+// digits only. Saturates, since no read takes that many values anyway.
+bool parse_repeat_count(std::string_view text, int64_t& count) {
+  if (text.empty()) return false;
+  count = 0;
+  for (const char c : text) {
+    if (!in_class(c, kDigit)) return false;
+    count = std::min(count * 10 + (c - '0'), kRepeatCeiling);
+  }
+  return count > 0;
+}
+
+// ---------------------------------------------------------------------------
+// One read of n values, in steps that share where it stands.
+class ValueRead {
+ public:
+  ValueRead(TextReader& reader, int32_t n, std::span<float> target)
+      : reader_(reader), n_(n), target_(target) {}
+
+  ReadResult run();
+
+ private:
+  template <bool kStopped>
+  void take_window_values(std::string_view window);
+  std::optional<ReadResult> take_separator(int c);
+  int take_value();
+  int take_value_after_blanks(Value& value);
+  void take_copies(int64_t copies, const float* number);
+
+  ReadResult ended(ReadOutcome outcome, int condition) const {
+    return {outcome, condition, taken_};
+  }
+  ReadResult failed(int condition) const { return ended(ReadOutcome::kError, condition); }
+
+  TextReader& reader_;
+  const int32_t n_;
+  const std::span<float> target_;
+  int32_t taken_ = 0;
+  // A comma right after a value is that value's separator; any other comma
+  // stands for a null value.
+  bool after_value_ = false;
+};
+
+ReadResult ValueRead::run() {
+  while (taken_ < n_) {
+    // The common bytes are taken straight from the window: blanks, commas
+    // and numbers in it. The first byte that scan cannot judge goes to the
+    // general steps below, which see the text as the reader shows it; then
+    // the scan goes on.
+    const std::string_view window = reader_.window();
+    if (!window.empty()) {
+      if (reader_.window_is_stopped()) {
+        take_window_values<true>(window);
+      } else {
+        take_window_values<false>(window);
+      }
+      if (taken_ == n_) break;
+    }
+    const int c = reader_.peek();
+    if (c < 0 || shown_in_class(c, kSeparator)) {
+      if (const std::optional<ReadResult> end = take_separator(c)) return *end;
+    } else if (const int condition = take_value(); condition != 0) {
+      return failed(condition);
+    }
+  }
+  if (!reader_.skip_line()) return failed(kReadRefused);
+  return ended(ReadOutcome::kDone, 0);
+}
+
+// Takes blanks, line ends, commas and numbers from the start of `window`
+// until n values are taken or a byte needs the general steps. A number
+// qualifies when it is followed by a separator or a CR within the window
+// and converts without an error; a star, a quote, a long or invalid value,
+// a value out of range, or one that reaches the end of the window or a
+// 0x1A or NUL byte is left to the general steps, which convert the same way.
+template <bool kStopped>
+void ValueRead::take_window_values(std::string_view window) {
+  // The bytes that certainly end a number where they stand: the
+  // separators, and a CR, since the rest of its line is never seen.
+  constexpr uint16_t kEndsNumber = kSeparator | kCarriageReturn;
+  const std::size_t room = target_.size();
+  const char* const start = window.data();
+  const char* const end = start + window.size();
+  int32_t taken = taken_;
+  bool after_value = after_value_;
+  const char* p = start;
+  while (p != end) {
+    const uint16_t classes = kByteClasses[static_cast<unsigned char>(*p)];
+    if ((classes & (kBlank | kLineEnd)) != 0) {
+      ++p;
+      continue;
+    }
+    if ((classes & kComma) != 0) {
+      ++p;
+      if (!after_value && ++taken == n_) break;
+      after_value = false;
+      continue;
+    }
+    if ((classes & kStartsNumber) == 0) break;
+    const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
+    const char* const next = number.end;
+    if ((!kStopped && next == end) || !in_class(*next, kEndsNumber)) {
+      break;
+    }
+    const NumberResult converted = finish_number(number);
+    if (converted.condition != 0) break;
+    // A blank after the number, the commonest separator, is taken at once.
+    p = *next == ' ' ? next + 1 : next;
+    if (static_cast<std::size_t>(taken) < room) {
+      target_[static_cast<std::size_t>(taken)] = converted.value;
+    }
+    after_value = true;
+    if (++taken == n_) break;
+  }
+  reader_.take(static_cast<std::size_t>(p - start));
+  taken_ = taken;
+  after_value_ = after_value;
+}
+
+// The separator `c`: a blank or line end, a comma (a null value unless it
+// follows one), a slash, which ends the read and its line, or the end of
+// the text or a refused read. Empty while the read goes on.
+std::optional<ReadResult> ValueRead::take_separator(int c) {
+  if (c == TextReader::kEnd) return ended(ReadOutcome::kEndOfFile, 0);
+  if (c == TextReader::kFailed) return failed(kReadRefused);
+  reader_.advance();
+  if (c == ',') {
+    if (!after_value_) ++taken_;
+    after_value_ = false;
+  } else if (c == '/') {
+    if (!reader_.skip_line()) return failed(kReadRefused);
+    return ended(ReadOutcome::kDone, 0);
+  }
+  return std::nullopt;
+}
+
+// A value with its repeat rules: "r*v" stands for r copies of v and "r*"
+// for r null values. Returns 0, or the error number that ends the read.
+int ValueRead::take_value() {
+  if (shown_in_class(reader_.peek(), kTextOrPair)) return kInvalidNumber;
+  Value value;
+  if (!collect_value(reader_, value)) return kInvalidReal;
+  std::string_view text = value.view();
+  int64_t copies = 1;
+  if (value.star >= 0) {
+    const auto star = static_cast<std::size_t>(value.star);
+    if (!parse_repeat_count(text.substr(0, star), copies)) return kRepeatNotPositive;
+    text.remove_prefix(star + 1);
+    if (text.empty() && copies == 1) {
+      if (const int condition = take_value_after_blanks(value); condition != 0) return condition;
+      text = value.view();
+    } else if (text.find('*') != std::string_view::npos) {
+      return kMultipleRepeat;
+    }
+  }
+  if (text.empty()) {
+    take_copies(copies, nullptr);
+    return 0;
+  }
+  if (in_class(text[0], kTextOrPair)) return kInvalidNumber;
+  const NumberResult parsed = parse_number(text);
+  if (parsed.condition != 0) return parsed.condition;
+  take_copies(copies, &parsed.value);
+  return 0;
+}
+
+// "1* 5" is 5: after "1*" the repeated value may follow after blanks, but
+// only on the same line. That value is measured and judged alone, as if
+// "1*" had not stood before it, and any star in it is a second one. Leaves
+// that value in `value`, empty when none follows; returns 0 or an error
+// number.
+int ValueRead::take_value_after_blanks(Value& value) {
+  value.length = 0;
+  int c = reader_.peek();
+  if (!shown_in_class(c, kBlank)) return 0;
+  while (shown_in_class(c, kBlank)) {
+    reader_.advance();
+    c = reader_.peek();
+  }
+  if (c < 0 || shown_in_class(c, kSeparator)) return 0;
+  if (!collect_value(reader_, value)) return kInvalidReal;
+  if (value.star >= 0) return kMultipleRepeat;
+  return 0;
+}
+
+// Counts `copies` values, as many as the read still needs, and stores
+// *number in those of them that have an element; a null value (no number)
+// leaves its elements as they were.
+void ValueRead::take_copies(int64_t copies, const float* number) {
+  const auto use = static_cast<int32_t>(std::min<int64_t>(copies, n_ - taken_));
+  if (number != nullptr) {
+    const auto first = static_cast<std::size_t>(taken_);
+    const std::size_t stored = std::min(first + static_cast<std::size_t>(use), target_.size());
+    for (std::size_t i = first; i < stored; ++i) target_[i] = *number;
+  }
+  taken_ += use;
+  after_value_ = true;
+}
+
+}  // namespace
+
+NumberResult parse_number(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const ScannedNumber number =
+      scan_number<false>(text.data(), end, static_cast<std::ptrdiff_t>(text.size()));
+  if (number.end != end) return {0.0f, kInvalidReal};
+  return finish_number(number);
+}
+
+ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
+  if (n > 0) return ValueRead(reader, n, target).run();
+  // A read of no values passes over one line, whatever it holds.
+  const int c = reader.peek();
+  if (c == TextReader::kEnd) return ReadResult{ReadOutcome::kEndOfFile, 0, 0};
+  if (c == TextReader::kFailed || !reader.skip_line()) {
+    return ReadResult{ReadOutcome::kError, kReadRefused, 0};
+  }
+  return ReadResult{};
+}
+
+}  // namespace lpplot
