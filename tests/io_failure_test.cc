@@ -53,8 +53,9 @@ TEST(ReportIoFailure, ShowsEveryControlCharacterOfTheNameAsAQuestionMark) {
 TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
   MemoryFile err;
   report_out_of_memory(err, "da\nta.dat");
-  EXPECT_EQ(err.writes(), std::vector<std::string>{
-                              "\r\nrun-time error F6700: READ(da?ta.dat)\r\n- not enough memory\r\n"});
+  EXPECT_EQ(err.writes(),
+            std::vector<std::string>{
+                "\r\nrun-time error F6700: READ(da?ta.dat)\r\n- not enough memory\r\n"});
   EXPECT_EQ(err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, "da\nta.dat")));
 
   // A name longer than the report's buffer still gives the whole report.

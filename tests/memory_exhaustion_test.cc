@@ -73,22 +73,37 @@ TEST_F(MemoryExhaustionTest, EveryRefusedAllocationEndsWithTheReport) {
   struct Case {
     const char* name;
     std::vector<std::string> words;
-    const char* input;          // standard input
-    const char* data;           // data.dat, when not null
+    const char* input;                    // standard input
+    const char* data;                     // data.dat, when not null
     std::vector<std::string> read_names;  // the names the report may give
   };
   const char* family = "1 1 1\n2 2 1\n1 3 2\n2 1 2\n";
   const Case cases[] = {
-      {"screen plot", {"lpplot", "data.dat", "-y", "2", "3"}, "", "1 2 3\n2 3 1\n3 1 2\n",
+      {"screen plot",
+       {"lpplot", "data.dat", "-y", "2", "3"},
+       "",
+       "1 2 3\n2 3 1\n3 1 2\n",
        {"data.dat"}},
-      {"table into a file", {"lpplot", "data.dat", "-n", "-o", "out.txt"}, "", "1 2\n2 3\n",
+      {"table into a file",
+       {"lpplot", "data.dat", "-n", "-o", "out.txt"},
+       "",
+       "1 2\n2 3\n",
        {"data.dat"}},
-      {"family on the file page", {"lpplot", "data.dat", "-c", "3", "-o", "out.txt"}, "", family,
+      {"family on the file page",
+       {"lpplot", "data.dat", "-c", "3", "-o", "out.txt"},
+       "",
+       family,
        {"data.dat"}},
-      {"captured swapped plot", {"lpplot", "-s"}, "1 2\n2 4\n3 1\n", nullptr,
+      {"captured swapped plot",
+       {"lpplot", "-s"},
+       "1 2\n2 4\n3 1\n",
+       nullptr,
        {"CON", "plot_tmp.zz1"}},
-      {"blank output name asked for", {"lpplot", "data.dat", "-n", "-o", ""}, "\nasked.txt\n",
-       "1 2\n", {"data.dat"}},
+      {"blank output name asked for",
+       {"lpplot", "data.dat", "-n", "-o", ""},
+       "\nasked.txt\n",
+       "1 2\n",
+       {"data.dat"}},
       {"fatal data", {"lpplot", "data.dat"}, "", "1 2\n1.5x 3\n", {"data.dat"}},
   };
 

@@ -122,7 +122,7 @@ int run_program(std::span<const std::string> words, Platform& platform,
     try {
       [[maybe_unused]] const Status closed = close_all_destinations(destinations);
     } catch (const std::bad_alloc&) {
-      destinations.closed = true;
+      // The report is out; the files close as the destinations go.
     }
     return kStatusFailure;
   }
