@@ -7,7 +7,8 @@
 // for the output-file name prompt, and finds two blank lines there, then the
 // name "prompted.txt".
 //
-// Each input runs twice, each time in a freshly emptied scratch folder, and
+// Each input runs twice, each time in a freshly made scratch folder that is
+// removed once the input is checked, and
 // what must always hold is checked:
 //  - the status is 0 or 1; a status of 1 comes with exactly one well-formed
 //    fatal report on standard error, or with an option error line alone;
@@ -63,18 +64,25 @@ constexpr std::size_t kMostWords = 16;
   std::abort();
 }
 
+// The scratch folder of this process. It is made afresh for every run and
+// removed at the end of every input, so a fuzzing session that is stopped
+// (a time limit, a signal between inputs) leaves nothing behind.
 const fs::path& scratch_folder() {
-  static const fs::path folder = [] {
-    fs::path p = fs::temp_directory_path() / ("lpplot_program_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(scratch_folder(), ignored);
-    });
-    return p;
-  }();
+  static const fs::path folder =
+      fs::temp_directory_path() / ("lpplot_program_fuzz_" + std::to_string(::getpid()));
   return folder;
 }
+
+// Removes the scratch folder when an input has been checked.
+struct ScratchRemoval {
+  ScratchRemoval() = default;
+  ScratchRemoval(const ScratchRemoval&) = delete;
+  ScratchRemoval& operator=(const ScratchRemoval&) = delete;
+  ~ScratchRemoval() {
+    std::error_code ignored;
+    fs::remove_all(scratch_folder(), ignored);
+  }
+};
 
 std::string upper_stem(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -209,7 +217,8 @@ struct Outcome {
 
 Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const std::string& body) {
   const fs::path& folder = scratch_folder();
-  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
   if (!from_stdin) {
     std::ofstream(folder / kDataName, std::ios::binary)
         .write(body.data(), static_cast<std::streamsize>(body.size()));
@@ -229,6 +238,7 @@ Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const ScratchRemoval removal;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto line_end = input.find('\n');
   std::string_view line = input.substr(0, line_end);

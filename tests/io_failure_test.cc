@@ -36,6 +36,35 @@ TEST(ReportIoFailure, WritesTheReportByteForByte) {
   }
 }
 
+TEST(ReportIoFailure, ShowsEveryControlCharacterOfTheNameAsAQuestionMark) {
+  // A name with CR LF in it must not forge a report line of its own; bytes
+  // from 0x80 up are not control characters and stay.
+  std::string name = "a\r\nrun-time error F6000: OPEN(b)\t";
+  name += '\x7f';
+  name += '\x01';
+  name += "\xe9.dat";
+  MemoryFile err;
+  report_io_failure(err, io_failure(kFileNotFound, kOpOpen, name));
+  EXPECT_EQ(err.written(),
+            "\r\nrun-time error F6416: OPEN(a??run-time error F6000: OPEN(b)???\xe9.dat)\r\n"
+            "- file not found\r\n");
+}
+
+TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
+  MemoryFile err;
+  report_out_of_memory(err, "da\nta.dat");
+  EXPECT_EQ(err.writes(),
+            std::vector<std::string>{
+                "\r\nrun-time error F6700: READ(da?ta.dat)\r\n- not enough memory\r\n"});
+  EXPECT_EQ(err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, "da\nta.dat")));
+
+  // A name longer than the report's buffer still gives the whole report.
+  const std::string long_name(2000, 'n');
+  MemoryFile long_err;
+  report_out_of_memory(long_err, long_name);
+  EXPECT_EQ(long_err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, long_name)));
+}
+
 TEST(StandardMessage, EveryTableNumberHasItsText) {
   EXPECT_EQ(standard_message(kReadRefused), "file not open for reading or file locked");
   EXPECT_EQ(standard_message(kRealOverflow), "REAL math overflow");

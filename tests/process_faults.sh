@@ -3,7 +3,9 @@
 # full or a folder; data files that are pipes, that can be read only once;
 # the output file named through a link to the data file; files and folders
 # that the user may not read or write (as root these runs are made as the
-# user "nobody"). Each check compares the exact bytes and the status.
+# user "nobody"). Each check compares the exact bytes and the status. Checks
+# that need /dev/full, or setpriv as root, are skipped where the machine
+# lacks them; the script then ends with status 77 and says why.
 #   tests/process_faults.sh path/to/lpplot
 set -u
 bin=$(realpath "$1")
@@ -12,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 passed=0
 failures=0
+skipped=()  # checks this machine cannot make, with the reason
 
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
@@ -84,6 +87,8 @@ if [ -w /dev/full ]; then
   "$bin" data.dat -o /dev/full 2>err.txt >/dev/null; status=$?
   expect "file page to a full device" 1 \
     '\r\nrun-time error F6600: WRITE(/dev/full)\r\n- No space left on device\r\n' "$status" err.txt
+else
+  skipped+=("full standard output: no writable /dev/full")
 fi
 
 "$bin" data.dat -n >&- 2>err.txt; status=$?
@@ -172,7 +177,7 @@ if [ "$(id -u)" = 0 ]; then
   fi
 fi
 if [ "${as_user[0]:-}" = skip ]; then
-  echo "skip permission checks: running as root without setpriv"
+  skipped+=("permission checks: running as root without setpriv")
 else
   chmod 755 "$work"
   cp "$bin" "$work/lpplot.copy"
@@ -205,5 +210,11 @@ else
   cd "$work" || exit 1
 fi
 
-echo "$passed passed, $failures failed"
-exit $(( failures > 0 ))
+echo "$passed passed, $failures failed, ${#skipped[@]} skipped"
+[ "$failures" -gt 0 ] && exit 1
+# Status 77: the checks made passed, but some could not be made here.
+if [ "${#skipped[@]}" -gt 0 ]; then
+  printf 'skipped: %s\n' "${skipped[@]}"
+  exit 77
+fi
+exit 0

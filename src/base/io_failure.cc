@@ -1,5 +1,6 @@
 #include "base/io_failure.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,7 @@ std::string_view standard_message(int number) {
     case kRepeatNotPositive: return "positive integer expected in repeat field";
     case kMultipleRepeat: return "multiple repeat field";
     case kOutputIsDataFile: return "output file is the data file";
+    case kOutOfMemory: return "not enough memory";
     default: return {};
   }
 }
@@ -50,10 +52,21 @@ IoFailure close_failure(std::string_view file_name, int error_number) {
   return system_failure(kCloseFailed, kOpClose, file_name, error_number);
 }
 
+namespace {
+
+// A control character of a name would reach standard error as it is: a CR
+// LF in a file name could write a second report line of its own making.
+char printable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F ? '?' : c;
+}
+
+}  // namespace
+
 std::string io_failure_report(const IoFailure& failure) {
   std::string report = "\r\nrun-time error F" + std::to_string(failure.number);
   report += failure.operation;
-  report += failure.file_name;
+  for (const char c : failure.file_name) report += printable(c);
   report += ")\r\n";
   if (!failure.message.empty()) report += "- " + failure.message;
   report += "\r\n";
@@ -62,6 +75,32 @@ std::string io_failure_report(const IoFailure& failure) {
 
 void report_io_failure(File& err, const IoFailure& failure) {
   [[maybe_unused]] const Transfer written = err.write_all(io_failure_report(failure));
+}
+
+void report_out_of_memory(File& err, std::string_view file_name) noexcept {
+  // The report is gathered in a buffer on the stack and written in one
+  // write, as every report is; a name too long for it goes in pieces.
+  static_assert(kOutOfMemory == 6700);
+  constexpr std::string_view kHead = "\r\nrun-time error F6700: READ(";
+  constexpr std::string_view kTail = ")\r\n- not enough memory\r\n";
+  std::array<char, 512> buffer{};
+  std::size_t used = 0;
+  const auto put = [&](std::string_view bytes) {
+    for (const char c : bytes) {
+      if (used == buffer.size()) {
+        [[maybe_unused]] const Transfer written = err.write_all({buffer.data(), used});
+        used = 0;
+      }
+      buffer[used++] = c;
+    }
+  };
+  put(kHead);
+  for (const char c : file_name) {
+    const char shown = printable(c);
+    put({&shown, 1});
+  }
+  put(kTail);
+  [[maybe_unused]] const Transfer written = err.write_all({buffer.data(), used});
 }
 
 }  // namespace lpplot

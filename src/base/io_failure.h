@@ -25,6 +25,7 @@ inline constexpr int kOpenRefused = 6420;       // a file or device exists but c
 inline constexpr int kOutputIsDataFile = 6422;  // "output file is the data file"
 inline constexpr int kWriteFailed = 6600;       // a write or flush was refused (disk full, ...)
 inline constexpr int kCloseFailed = 6601;       // closing a file failed
+inline constexpr int kOutOfMemory = 6700;       // "not enough memory"
 
 // The operations a report can name, as printed.
 inline constexpr std::string_view kOpOpen = ": OPEN(";
@@ -56,12 +57,19 @@ IoFailure close_failure(std::string_view file_name, int error_number);
 
 // The report exactly as the program prints it:
 // CR LF "run-time error F6103: READ(name)" CR LF "- message" CR LF
-// (without a message the "- " part is left out, the CR LFs stay).
+// (without a message the "- " part is left out, the CR LFs stay). Every
+// control character of the name (below 0x20, and 0x7F) is printed as '?', so
+// a name cannot break the report into lines of its own.
 std::string io_failure_report(const IoFailure& failure);
 
 // Writes the report to `err` in one write. A report that cannot be written
 // has nowhere else to go, so its failure is not returned.
 void report_io_failure(File& err, const IoFailure& failure);
+
+// Writes the F6700 "not enough memory" report of a READ of `file_name`,
+// formed as io_failure_report forms it, without allocating any memory: it
+// is written when an allocation has just failed.
+void report_out_of_memory(File& err, std::string_view file_name) noexcept;
 
 }  // namespace lpplot
 

@@ -16,6 +16,16 @@ namespace {
 // Where the unnamed temporary files are made.
 constexpr const char* kTemporaryFolder = "/tmp";
 
+// Repeats a system call that the system interrupted before it did anything
+// (-1 with EINTR); any other result is the call's own.
+template <typename Call>
+auto repeat_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
 FileIdentity identity_of(const struct stat& status) {
   FileIdentity identity;
   if (S_ISREG(status.st_mode)) {
@@ -74,23 +84,27 @@ class DescriptorFile : public File {
 
   int seek_to_start() override {
     at_end_ = false;
-    return ::lseek(descriptor_, 0, SEEK_SET) < 0 ? errno : 0;
+    return repeat_interrupted([&] { return ::lseek(descriptor_, 0, SEEK_SET); }) < 0 ? errno : 0;
   }
 
   int truncate() override {
-    for (;;) {
-      if (::ftruncate(descriptor_, 0) == 0) return 0;
-      if (errno != EINTR) return errno;
-    }
+    return repeat_interrupted([&] { return ::ftruncate(descriptor_, 0); }) == 0 ? 0 : errno;
   }
 
   FileIdentity identity() override {
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) return FileIdentity{errno};
+    if (repeat_interrupted([&] { return ::fstat(descriptor_, &status); }) != 0) {
+      return FileIdentity{errno};
+    }
     return identity_of(status);
   }
 
-  bool is_terminal() override { return ::isatty(descriptor_) != 0; }
+  bool is_terminal() override {
+    for (;;) {
+      if (::isatty(descriptor_) != 0) return true;
+      if (errno != EINTR) return false;
+    }
+  }
 
   int close() override {
     if (!owned_ || descriptor_ < 0) return 0;
@@ -125,10 +139,7 @@ int open_flags(OpenMode mode) {
 }
 
 int open_repeated(const char* path, int flags) {
-  for (;;) {
-    const int descriptor = ::open(path, flags | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
-  }
+  return repeat_interrupted([&] { return ::open(path, flags | O_CLOEXEC, 0666); });
 }
 
 }  // namespace
@@ -162,9 +173,9 @@ Opened PosixPlatform::open_temporary() {
 #endif
   // Elsewhere the file gets a name of its own and loses it at once.
   std::string name = std::string(kTemporaryFolder) + "/lpplot-XXXXXX";
-  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  const int named = repeat_interrupted([&] { return ::mkostemp(name.data(), O_CLOEXEC); });
   if (named < 0) return Opened{nullptr, errno};
-  ::unlink(name.c_str());
+  repeat_interrupted([&] { return ::unlink(name.c_str()); });
   return opened(named);
 }
 
@@ -173,19 +184,21 @@ Opened PosixPlatform::lock_folder(const std::filesystem::path& folder) {
       open_repeated(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return Opened{nullptr, errno};
   Opened lock = opened(descriptor);
-  while (::flock(descriptor, LOCK_EX) != 0) {
-    if (errno != EINTR) return Opened{nullptr, errno};  // the opening closes with `lock`
+  if (repeat_interrupted([&] { return ::flock(descriptor, LOCK_EX); }) != 0) {
+    return Opened{nullptr, errno};  // the opening closes with `lock`
   }
   return lock;
 }
 
 int PosixPlatform::remove(const std::filesystem::path& path) {
-  return std::remove(path.c_str()) == 0 ? 0 : errno;
+  return repeat_interrupted([&] { return std::remove(path.c_str()); }) == 0 ? 0 : errno;
 }
 
 FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return FileIdentity{errno};
+  if (repeat_interrupted([&] { return ::stat(path.c_str(), &status); }) != 0) {
+    return FileIdentity{errno};
+  }
   return identity_of(status);
 }
 

@@ -1,8 +1,6 @@
 #include "core/plot_driver.h"
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "base/file_ref.h"
 #include "base/run_values.h"
@@ -16,21 +14,11 @@
 
 namespace lpplot {
 
-namespace {
-
-struct FreeValues {
-  void operator()(RunValues* values) const { std::free(values); }
-};
-
-}  // namespace
-
 Status plot_driver(const PlotRequest& request, RunContext& context) {
-  // One zeroed instance per run; the steps rely on the zero start.
-  // calloc hands out a block this large as fresh pages that are zero
-  // already, so the zero start costs no pass over all the values.
-  const std::unique_ptr<RunValues, FreeValues> run_values(
-      static_cast<RunValues*>(std::calloc(1, sizeof(RunValues))));
-  if (run_values == nullptr) throw std::bad_alloc();
+  // One zeroed instance per run; the steps rely on the zero start. It comes
+  // from operator new like every other allocation of the run, so a refusal
+  // is the std::bad_alloc that the program's entry reports.
+  const auto run_values = std::make_unique<RunValues>();
   RunValues& values = *run_values;
   RowBuffer row{};
   Destinations& destinations = context.destinations;

@@ -1,8 +1,10 @@
 #include "front_end/run_program.h"
 
+#include <new>
 #include <optional>
 #include <string_view>
 
+#include "base/file_ref.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
@@ -45,19 +47,20 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
   return exit_status;
 }
 
-}  // namespace
-
-int run_program(std::span<const std::string> words, Platform& platform,
-                const std::filesystem::path& folder) {
-  Destinations destinations(platform);
+// Runs the program up to its end through `finish`. `read_name` follows the
+// run: the name a failed allocation is reported with, "CON" while the data
+// still come from standard input.
+int run(std::span<const std::string> words, Platform& platform, const std::filesystem::path& folder,
+        Destinations& destinations, std::string_view& read_name) {
   File& err = platform.standard(StandardStream::kError);
   if (const auto text = help_or_version_text(words)) {
     return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
   }
 
-  PlotRequest request;
   // Data come from standard input when no data file is named first.
   const bool captured = words.size() < 2 || words[1].starts_with('-');
+  if (!captured) read_name = trim_blanks(words[1]);
+  PlotRequest request;
   const std::size_t first_option = captured ? 1 : 2;
   if (!captured) request.data_file = name_field(words[1]);
   // The option error line, when a word is bad; nullopt when all are good.
@@ -81,6 +84,7 @@ int run_program(std::span<const std::string> words, Platform& platform,
     if (Status s = capture_standard_input(platform, folder, request); !s.ok()) {
       return finish(destinations, err, s, kStatusFailure);
     }
+    read_name = kCaptureFileName;
   }
   if (!options_first) {
     if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
@@ -97,6 +101,31 @@ int run_program(std::span<const std::string> words, Platform& platform,
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
   return finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
+}
+
+}  // namespace
+
+int run_program(std::span<const std::string> words, Platform& platform,
+                const std::filesystem::path& folder) {
+  // Neither the destinations nor the name take memory of their own here
+  // ("CON" and "ERR" are held in place), so a refused allocation always
+  // finds them.
+  Destinations destinations(platform);
+  std::string_view read_name = "CON";
+  try {
+    return run(words, platform, folder, destinations, read_name);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out: the report, then the one ending, as for any fatal
+    // failure. The closing may need memory of its own (the buffer of a
+    // pending record); when it cannot have it, what was written stays.
+    report_out_of_memory(platform.standard(StandardStream::kError), read_name);
+    try {
+      [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+    } catch (const std::bad_alloc&) {
+      // The report is out; the files close as the destinations go.
+    }
+    return kStatusFailure;
+  }
 }
 
 }  // namespace lpplot

@@ -21,7 +21,9 @@ namespace lpplot {
 // error is told how to end the data. Every end of the run, normal or not,
 // comes back here with every destination closed; the result is the exit
 // status: 0 after a normal run, 1 after an option error, the row-limit stop
-// or a fatal input/output report. Keeps no state between calls.
+// or a fatal input/output report; memory that runs out is such a report too
+// (F6700 READ of the data file, "CON" while standard input is copied), never
+// an exception. Keeps no state between calls.
 int run_program(std::span<const std::string> words, Platform& platform,
                 const std::filesystem::path& folder);
 

@@ -91,7 +91,8 @@ Device device_named(std::string_view name) {
 }
 
 // A disk file, opened for reading and writing, else for reading only, else
-// for writing only; a missing file is created. Nothing it holds is touched
+// for writing only; a missing file is created. Anything else that exists
+// under the name is opened for writing only. Nothing it holds is touched
 // before the first record.
 Status open_disk_file(OutputDestination& destination, Platform& platform) {
   const std::filesystem::path& path = destination.path;
@@ -99,6 +100,16 @@ Status open_disk_file(OutputDestination& destination, Platform& platform) {
   // its path is written as it is.
   const FileIdentity found = platform.identify(path);
   const bool regular = found.error == 0 && found.kind == FileKind::kRegular;
+  if (found.error == 0 && found.kind == FileKind::kOther) {
+    // A FIFO, a device or a socket is opened for writing alone: holding its
+    // read end too would let the page vanish into the program's own pipe,
+    // and a reader that goes away could never be noticed. So writing waits
+    // for a reader, and a reader that leaves ends the run.
+    Opened device = platform.open(path, OpenMode::kWrite);
+    if (device.file == nullptr) return Status::Fatal(open_failure(destination.name, device.error));
+    destination.file = std::move(device.file);
+    return Status::Ok();
+  }
   Opened opened = platform.open(path, OpenMode::kReadWrite);
   if (opened.file != nullptr) {
     destination.file = std::move(opened.file);
@@ -129,20 +140,22 @@ Status open_disk_file(OutputDestination& destination, Platform& platform) {
 }
 
 // Appends to `bytes` what `record` becomes on a carriage-control
-// destination: the control sequence its first character asks for, then the
-// rest of the record. The line is pending afterwards.
-void append_console_form(OutputDestination& destination, std::string_view record,
-                         std::string& bytes) {
+// destination whose line state is `line_pending`: the control sequence its
+// first character asks for, then the rest of the record. The line is
+// pending afterwards. The callers keep the state apart until all the bytes
+// are formed, so a record that could not even be formed (memory ran out)
+// leaves the destination as it was.
+void append_console_form(bool& line_pending, std::string_view record, std::string& bytes) {
   const char control = record.empty() ? ' ' : record.front();
   switch (control) {
-    case '0': bytes += destination.line_pending ? "\r\n\r\n" : "\r\n"; break;
+    case '0': bytes += line_pending ? "\r\n\r\n" : "\r\n"; break;
     case '1': bytes += "\r\n\f\b \r"; break;
     case '+': bytes += '\r'; break;
     default:
-      if (destination.line_pending) bytes += kLineEnd;
+      if (line_pending) bytes += kLineEnd;
       break;
   }
-  destination.line_pending = true;
+  line_pending = true;
   if (!record.empty()) bytes += record.substr(1);
 }
 
@@ -250,7 +263,9 @@ Status write_record(OutputDestination& destination, std::string_view record) {
     return put(destination, std::string_view(line, record.size() + kLineEnd.size()));
   }
   std::string bytes;
-  append_console_form(destination, record, bytes);
+  bool line_pending = destination.line_pending;
+  append_console_form(line_pending, record, bytes);
+  destination.line_pending = line_pending;
   return put(destination, bytes);
 }
 
@@ -260,12 +275,14 @@ Status write_records(OutputDestination& destination, std::string_view lines) {
   // records, not after them), and all of them in one write.
   std::string bytes;
   bytes.reserve(lines.size());
+  bool line_pending = destination.line_pending;
   while (!lines.empty()) {
     const std::size_t end = lines.find(kLineEnd);
-    append_console_form(destination, lines.substr(0, end), bytes);
+    append_console_form(line_pending, lines.substr(0, end), bytes);
     if (end == std::string_view::npos) break;
     lines.remove_prefix(end + kLineEnd.size());
   }
+  destination.line_pending = line_pending;
   return put(destination, bytes);
 }
 

@@ -87,7 +87,9 @@ Status end_pending_line(OutputDestination& destination);
 // name that receive the records in the console's form; any other name is a
 // disk file of plain records. A disk file is taken inside `folder` (relative
 // names), created if missing and emptied only when the first record is
-// written. A disk file that is the file `data_file` itself (by another name
+// written. An existing FIFO, device or socket is opened for writing only, so
+// its reader gets every record (the opening waits for one) and a reader that
+// leaves ends the run. A disk file that is the file `data_file` itself (by another name
 // or through a link, too) is refused with F6422 before it is opened, so the
 // data cannot be lost.
 Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
