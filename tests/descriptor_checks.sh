@@ -7,14 +7,8 @@
 #   tests/descriptor_checks.sh path/to/lpplot
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failures=0
-
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+# shellcheck source=tests/check_steps.sh
+source "$(dirname "$0")/check_steps.sh"
 
 # The table of rows "x y" with one-digit values, as a run with -n prints it.
 table_of() {
@@ -178,5 +172,4 @@ else
   fail "-o /dev/stdin with standard input a pipe: status $status, $(head -c 200 err.txt)"
 fi
 
-echo "$passed passed, $failures failed"
-exit $((failures > 0))
+end_checks

@@ -16,14 +16,8 @@ if ! strace -qq -o /dev/null true 2>/dev/null; then
   echo "skip: strace may not trace here (ptrace refused)"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failures=0
-
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+# shellcheck source=tests/check_steps.sh
+source "$(dirname "$0")/check_steps.sh"
 
 calls=openat,open,lseek,read,write,ftruncate,truncate
 
@@ -86,5 +80,4 @@ else
 fi
 check_output "captured run" captured.trace out.txt
 
-echo "$passed passed, $failures failed"
-exit $((failures > 0))
+end_checks
