@@ -3,7 +3,8 @@
 # captured runs side by side in one folder, a pipeline of two captured runs,
 # entries planted under the copy's name, and the output that is standard
 # input's file. Every run that could hang runs under a timeout. As root the
-# concurrent runs are made once more as the user "nobody".
+# concurrent runs are made once more as the user "nobody" (status 77,
+# skipped, where setpriv is missing).
 #   tests/descriptor_checks.sh path/to/lpplot
 set -u
 bin=$(realpath "$1")
@@ -66,7 +67,7 @@ if [ "$(id -u)" = 0 ]; then
     concurrent_rounds shared "18 captured runs at once as nobody, 5 rounds" \
       setpriv --reuid=65534 --regid=65534 --clear-groups "$work/lpplot.copy"
   else
-    echo "skip the concurrent runs as nobody: running as root without setpriv"
+    skip "concurrent runs as nobody: running as root without setpriv"
   fi
 fi
 
