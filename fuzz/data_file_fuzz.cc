@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::ofstream(folder / "data.dat", std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   lpplot::MemoryPlatform platform;
-  const lpplot::FileRef file = lpplot::locate_file(" data.dat ", folder, platform);
+  lpplot::FileRef file = lpplot::locate_file(" data.dat ", folder, platform);
+  if (!lpplot::hold_data_file(file).ok()) __builtin_trap();
 
   lpplot::Destinations destinations(platform);
   lpplot::RowBuffer row{};

@@ -35,8 +35,9 @@ class ColumnExtractionTest : public ScratchFolderTest {
     request.y_columns = {};
     for (std::size_t k = 0; k < y.size(); ++k) request.y_columns[k] = y[k];
     request.y_count = static_cast<int32_t>(y.size());
-    return extract_columns(locate_file("data.dat", folder_, platform_),
-                           DataFileCounts{rows, columns}, request, row_, *values_);
+    FileRef data = locate_file("data.dat", folder_, platform_);
+    if (Status s = hold_data_file(data); !s.ok()) return s;
+    return extract_columns(data, DataFileCounts{rows, columns}, request, row_, *values_);
   }
 
   std::vector<float> xs(int n) const {
@@ -151,9 +152,8 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
     EXPECT_EQ(xs(1), (Values{1})) << "rows before the bad one are stored";
   }
   fs::remove(folder_ / "data.dat");
-  PlotRequest request;
-  const Status missing = extract_columns(locate_file("data.dat", folder_, platform_),
-                                         DataFileCounts{1, 2}, request, row_, *values_);
+  FileRef data = locate_file("data.dat", folder_, platform_);
+  const Status missing = hold_data_file(data);
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

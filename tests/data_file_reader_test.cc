@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +38,9 @@ class DataFileReaderTest : public ScratchFolderTest {
     return locate_file("data.dat", folder_, platform_);
   }
 
-  Status read(const FileRef& file) {
+  // Opens the file as a run does, once, then reads it.
+  Status read(FileRef file) {
+    if (Status s = hold_data_file(file); !s.ok()) return s;
     row_.fill(0.0f);
     counts_ = DataFileCounts{-1, -1};
     platform_.output().clear_written();
@@ -203,13 +207,41 @@ TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
       {"!a\n#b\n", "(end)"},        {"#a\n\x1a", "(end)"}, {"\x1a#\n", "\x1a#"},
   };
   for (const Case& c : cases) {
+    FileRef data = write(c.text);
+    ASSERT_TRUE(hold_data_file(data).ok());
     DataFile file;
-    ASSERT_TRUE(open_data_file(write(c.text), file).ok());
+    ASSERT_TRUE(open_data_file(data, file).ok());
     char line[20];
     const int64_t got = file.reader().read_line(line, sizeof line);
     const std::string shown = got < 0 ? "(end)" : std::string(line, static_cast<std::size_t>(got));
     EXPECT_EQ(shown, c.first_line) << c.text;
   }
+}
+
+// Every pass sets the one opening back to its start; where that fails the
+// pass would read on from where the last one stopped, so the run stops.
+TEST_F(DataFileReaderTest, RewindThatFailsStopsThePass) {
+  FileRef data = locate_file("data.dat", folder_, platform_);
+  auto file = std::make_shared<MemoryFile>("1 2\n");
+  file->refuse_seeks(ESPIPE);
+  data.file = file;
+  const Status s = read(data);
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(s.failure().number, kReadRefused);
+  EXPECT_EQ(s.failure().operation, kOpRewind);
+  EXPECT_EQ(s.failure().file_name, "data.dat");
+}
+
+// The data file is opened once: a name that stands for another file after
+// the opening changes nothing the passes read.
+TEST_F(DataFileReaderTest, PassesReadTheOneOpening) {
+  FileRef data = write("1 2 3\n4 5 6\n");
+  ASSERT_TRUE(hold_data_file(data).ok());
+  fs::rename(folder_ / "data.dat", folder_ / "moved.dat");
+  write_file(folder_ / "data.dat", "7\n");
+  ASSERT_TRUE(read(data).ok());
+  EXPECT_EQ(counts_.row_count, 2);
+  EXPECT_EQ(counts_.column_count, 3);
 }
 
 }  // namespace

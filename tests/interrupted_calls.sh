@@ -45,9 +45,7 @@ outcome() {  # input file, words...
 # Every system call on these names, or on a descriptor opened on them, is
 # interrupted. strace knows a name only as it is written, so the runs name
 # their files by absolute paths, and the copy of standard input, which the
-# program names relatively, is watched under both. The emptying of an
-# existing output file by its name (truncate) is left alone: it goes by the
-# output's descriptor instead once that file is opened only once.
+# program names relatively, is watched under both.
 watched=(-P plot_tmp.zz1)
 for name in data.dat plot_tmp.zz1 out.txt stdout.txt; do watched+=(-P "$work/$name"); done
 check() {  # name, input file, words...
@@ -58,7 +56,7 @@ check() {  # name, input file, words...
   clean=$(outcome "$@")
   for when in 1 2 3; do
     prefix=(timeout 60 strace -f -qq -o trace.txt "${watched[@]}"
-            -e "inject=!truncate:error=EINTR:when=$when")
+            -e "inject=all:error=EINTR:when=$when")
     local faulted
     faulted=$(outcome "$@")
     if ! grep -q 'INJECTED' trace.txt; then

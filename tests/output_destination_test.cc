@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -230,14 +231,97 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
   EXPECT_EQ(platform_.output().written(), "");
 }
 
-TEST_F(OutputDestinationTest, ConsoleFormFileThatIsTheDataFileIsRefused) {
+// The output is compared with the open inputs by what its own opening is:
+// the data file by any name or link is refused and keeps its contents; a
+// device is never refused, even when it is the input too.
+TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
+  write_file(folder_ / "data.dat", "1 2\n");
   write_file(folder_ / "LINE", "1 2\n");
-  const Status s =
-      open_output_file(destinations_, "LINE", platform_, folder_, chosen_, folder_ / "LINE");
-  ASSERT_TRUE(s.fatal());
-  EXPECT_EQ(s.failure().number, kOutputIsDataFile);
-  (void)close_all_destinations(destinations_);
-  EXPECT_EQ(read_file(folder_ / "LINE"), "1 2\n");
+  fs::create_symlink(folder_ / "data.dat", folder_ / "link.dat");
+  fs::create_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
+  struct Case {
+    std::string output;
+    fs::path input;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"data.dat", "data.dat", true},   {"link.dat", "data.dat", true},
+      {"hard.dat", "data.dat", true},   {"LINE", "LINE", true},
+      {"other.dat", "data.dat", false}, {"/dev/null", "/dev/null", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Opened input = platform_.open(folder_ / c.input, OpenMode::kRead);
+    ASSERT_NE(input.file, nullptr);
+    const FileIdentity inputs[] = {input.file->identity()};
+    Destinations d(platform_);
+    OutputDestination* chosen = nullptr;
+    const Status s = open_output_file(d, c.output, platform_, folder_, chosen, inputs);
+    if (c.refused) {
+      ASSERT_TRUE(s.fatal());
+      EXPECT_EQ(s.failure().number, kOutputIsDataFile);
+      EXPECT_EQ(s.failure().operation, kOpOpen);
+      EXPECT_EQ(s.failure().file_name, c.output);
+    } else {
+      ASSERT_TRUE(s.ok());
+      ASSERT_TRUE(write_record(*chosen, " A").ok());
+    }
+    (void)close_all_destinations(d);
+    EXPECT_EQ(read_file(folder_ / "data.dat"), "1 2\n");
+    EXPECT_EQ(read_file(folder_ / "LINE"), "1 2\n");
+  }
+}
+
+// When the system cannot tell what the output or an input is, the run stops
+// with the system's text: an unchecked output could be the data. A device
+// needs no check, so an unknown input does not stop it.
+TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
+  write_file(folder_ / "out.txt", "keep me");
+  struct Case {
+    std::string_view name;
+    std::string output;
+    bool output_unknown;
+    bool input_unknown;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"output unknown", "out.txt", true, false, true},
+      {"input unknown", "out.txt", false, true, true},
+      {"input unknown, output a device", "/dev/null", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryPlatform platform;
+    if (c.output_unknown) platform.refuse_identity_of(folder_ / c.output, EIO);
+    const FileIdentity inputs[] = {c.input_unknown ? FileIdentity{EIO} : FileIdentity{}};
+    Destinations d(platform);
+    OutputDestination* chosen = nullptr;
+    const Status s = open_output_file(d, c.output, platform, folder_, chosen, inputs);
+    if (c.refused) {
+      ASSERT_TRUE(s.fatal());
+      EXPECT_EQ(s.failure().number, kOpenRefused);
+      EXPECT_EQ(s.failure().operation, kOpOpen);
+      EXPECT_EQ(s.failure().file_name, c.output);
+      EXPECT_EQ(s.failure().message, std::strerror(EIO));
+    } else {
+      EXPECT_TRUE(s.ok());
+    }
+    (void)close_all_destinations(d);
+    EXPECT_EQ(read_file(folder_ / "out.txt"), "keep me");
+  }
+}
+
+// The output is emptied through its own opening: a name that meanwhile
+// stands for another file does not lose that file's contents.
+TEST_F(OutputDestinationTest, EmptiedThroughItsOwnOpening) {
+  write_file(folder_ / "out.txt", "old contents");
+  ASSERT_TRUE(open("out.txt").ok());
+  fs::rename(folder_ / "out.txt", folder_ / "moved.txt");
+  write_file(folder_ / "out.txt", "someone else's");
+  ASSERT_TRUE(write_record(*chosen_, " A").ok());
+  ASSERT_TRUE(close_all_destinations(destinations_).ok());
+  EXPECT_EQ(read_file(folder_ / "moved.txt"), " A\r\n");
+  EXPECT_EQ(read_file(folder_ / "out.txt"), "someone else's");
 }
 
 TEST_F(OutputDestinationTest, ConsoleDeviceSharesTheConsoleLineState) {

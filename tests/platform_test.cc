@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/memory_platform.h"
 #include "scratch_folder.h"
@@ -16,18 +19,6 @@ namespace lpplot {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Everything `file` holds from its current position on.
-std::string rest_of(File& file) {
-  std::string bytes;
-  std::array<char, 7> buffer;  // small, so that reads take several turns
-  for (;;) {
-    const Transfer got = file.read(buffer);
-    EXPECT_EQ(got.error, 0);
-    if (got.count == 0) return bytes;
-    bytes.append(buffer.data(), got.count);
-  }
-}
 
 class NativePlatformTest : public ScratchFolderTest {
  protected:
@@ -119,13 +110,53 @@ TEST_F(NativePlatformTest, TemporaryFileHoldsWhatWasWritten) {
 }
 
 TEST_F(NativePlatformTest, FolderLock) {
-  Opened lock = platform_->lock_folder(folder_);
+  bool waited = false;
+  const auto note_wait = [&waited] { waited = true; };
+  Opened lock = platform_->lock_folder(folder_, note_wait);
   ASSERT_NE(lock.file, nullptr) << lock.error;
   EXPECT_EQ(lock.file->close(), 0);
-  // Released, so it can be taken again at once.
-  EXPECT_NE(platform_->lock_folder(folder_).file, nullptr);
-  EXPECT_EQ(platform_->lock_folder(folder_ / "missing").error, ENOENT);
+  // Released, so it can be taken again at once, without a wait.
+  EXPECT_NE(platform_->lock_folder(folder_, note_wait).file, nullptr);
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(platform_->lock_folder(folder_ / "missing", note_wait).error, ENOENT);
 }
+
+// A lock another opening holds is waited for, after one call of
+// before_waiting, and taken as soon as it is let go.
+TEST_F(NativePlatformTest, FolderLockWaitsForTheHolder) {
+  Opened held = platform_->lock_folder(folder_, {});
+  ASSERT_NE(held.file, nullptr) << held.error;
+  std::atomic<int> waits = 0;
+  std::atomic<bool> taken = false;
+  std::thread other([&] {
+    Opened lock = platform_->lock_folder(folder_, [&] { ++waits; });
+    taken = lock.file != nullptr;
+  });
+  while (waits == 0) std::this_thread::yield();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(held.file->close(), 0);
+  other.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(waits, 1);
+}
+
+#ifndef _WIN32
+// Unnamed temporary files go to TMPDIR when it is set: a TMPDIR that does
+// not exist makes them fail.
+TEST_F(NativePlatformTest, TemporaryFilesFollowTmpdir) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", (folder_ / "missing").c_str(), 1);
+  EXPECT_EQ(platform_->open_temporary().file, nullptr);
+  ::setenv("TMPDIR", folder_.c_str(), 1);
+  EXPECT_NE(platform_->open_temporary().file, nullptr);
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+#endif
 
 // The n-th read or write, and every later one, fails with the error given;
 // the writes that went are kept one by one.

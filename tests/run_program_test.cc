@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/memory_platform.h"
@@ -140,6 +141,46 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
     EXPECT_EQ(std::filesystem::exists(folder_ / "plot_tmp.zz1"), c.copy_left) << label;
     EXPECT_EQ(platform.input().bytes_read() != 0, c.input_read) << label;
     std::filesystem::remove(folder_ / "plot_tmp.zz1");
+  }
+}
+
+// The guard on the output asks the open files what they are. When the
+// output cannot tell, or is the file standard input was in a captured run,
+// the run stops before the output loses anything.
+TEST_F(RunProgramTest, OutputGuardOfACompleteRun) {
+  write_file(folder_ / "data.dat", "1 2\n");
+  write_file(folder_ / "out.txt", "keep me");
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> words;
+    bool output_unknown;
+    bool input_is_output;
+    std::string_view report;
+  };
+  const Case cases[] = {
+      {"output cannot tell what it is",
+       {"lpplot", "data.dat", "-o", "out.txt"},
+       true,
+       false,
+       "\r\nrun-time error F6420: OPEN(out.txt)\r\n- Input/output error\r\n"},
+      {"standard input is the output",
+       {"lpplot", "-n", "-o", "out.txt"},
+       false,
+       true,
+       "\r\nrun-time error F6422: OPEN(out.txt)\r\n- output file is the data file\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryPlatform platform("1 2\n");
+    if (c.output_unknown) platform.refuse_identity_of(folder_ / "out.txt", EIO);
+    if (c.input_is_output) {
+      Opened out = platform.open(folder_ / "out.txt", OpenMode::kRead);
+      ASSERT_NE(out.file, nullptr);
+      platform.input().set_identity(out.file->identity());
+    }
+    EXPECT_EQ(run_program(c.words, platform, folder_), 1);
+    EXPECT_EQ(platform.error().written(), c.report);
+    EXPECT_EQ(read_file(folder_ / "out.txt"), "keep me");
   }
 }
 

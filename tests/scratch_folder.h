@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include "base/platform.h"
 
 namespace lpplot {
 
@@ -21,6 +24,18 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Everything `file` holds from its current position on.
+inline std::string rest_of(File& file) {
+  std::string bytes;
+  std::array<char, 7> buffer;  // small, so that reads take several turns
+  for (;;) {
+    const Transfer got = file.read(buffer);
+    EXPECT_EQ(got.error, 0);
+    if (got.count == 0) return bytes;
+    bytes.append(buffer.data(), got.count);
+  }
 }
 
 // A fixture whose folder_ is an empty folder of the test's own, named after

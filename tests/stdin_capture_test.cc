@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/memory_platform.h"
 #include "scratch_folder.h"
@@ -35,13 +37,78 @@ TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
   for (const Case& c : cases) {
     MemoryPlatform platform(c.input);
     PlotRequest request;
-    ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
+    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    ASSERT_TRUE(captured.ok());
     EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.expected) << c.input.substr(0, 20);
+    // The run reads its copy through its own opening, from the start.
+    EXPECT_EQ(rest_of(*captured.value().copy), c.expected) << c.input.substr(0, 20);
     EXPECT_EQ(request.data_file, name_field("plot_tmp.zz1"));
+    remove_captured_input(platform, folder_, captured.value());
+    EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+    EXPECT_EQ(captured.value().lock, nullptr);
   }
-  MemoryPlatform platform;
-  remove_captured_input(platform, folder_);
-  EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+}
+
+// The lock of the folder is held from the copy until its removal, so
+// another run cannot take it in between.
+TEST_F(StdinCaptureTest, HoldsTheFolderLockUntilTheCopyIsRemoved) {
+  MemoryPlatform platform("1 2\n");
+  PlotRequest request;
+  StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+  ASSERT_TRUE(captured.ok());
+  ASSERT_NE(captured.value().lock, nullptr);
+  std::atomic<bool> waited = false;
+  std::thread other([&] {
+    MemoryPlatform second;
+    Opened lock = second.lock_folder(folder_, [&] { waited = true; });
+    EXPECT_NE(lock.file, nullptr);
+  });
+  while (!waited) std::this_thread::yield();
+  remove_captured_input(platform, folder_, captured.value());
+  other.join();
+}
+
+// A folder the system cannot lock is used without the lock; any other
+// failure of the lock stops the capture before anything is written.
+TEST_F(StdinCaptureTest, FolderThatCannotBeLocked) {
+  struct Case {
+    int error;
+    bool goes_on;
+  };
+  const Case cases[] = {{EACCES, true}, {ENOLCK, true}, {EOPNOTSUPP, true}, {ENOSYS, true},
+                        {EINVAL, true}, {EBADF, true},  {EIO, false},       {ENOMEM, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    fs::remove(folder_ / "plot_tmp.zz1");
+    MemoryPlatform platform("1 2\n");
+    platform.refuse_locks(c.error);
+    PlotRequest request;
+    const StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    if (c.goes_on) {
+      ASSERT_TRUE(captured.ok());
+      EXPECT_EQ(captured.value().lock, nullptr);
+      EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), "1 2\n");
+      continue;
+    }
+    ASSERT_TRUE(captured.status().fatal());
+    EXPECT_EQ(captured.status().failure().number, kOpenRefused);
+    EXPECT_EQ(captured.status().failure().operation, kOpOpen);
+    EXPECT_EQ(captured.status().failure().file_name, "plot_tmp.zz1");
+    EXPECT_EQ(captured.status().failure().message, std::strerror(c.error));
+    EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+  }
+}
+
+// Only a terminal is told that the run waits for another.
+TEST_F(StdinCaptureTest, WaitingIsToldOnATerminal) {
+  for (const bool terminal : {false, true}) {
+    MemoryPlatform platform("1 2\n");
+    platform.make_locks_wait();
+    platform.error().set_terminal(terminal);
+    PlotRequest request;
+    ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
+    EXPECT_EQ(platform.error().written(), terminal ? std::string(kWaitingLine) : "");
+  }
 }
 
 TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
@@ -76,7 +143,7 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
     if (c.holds_a_file) write_file(copy / "inside", "keep me");
     MemoryPlatform platform("1 2\n");
     PlotRequest request;
-    const Status s = capture_standard_input(platform, folder_, request);
+    const Status s = capture_standard_input(platform, folder_, request).status();
     if (c.message.empty()) {
       ASSERT_TRUE(s.ok());
       EXPECT_EQ(read_file(copy), "1 2\n");
@@ -94,7 +161,7 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
 TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {
   MemoryPlatform platform("1 2\n");
   PlotRequest request;
-  const Status s = capture_standard_input(platform, folder_ / "missing", request);
+  const Status s = capture_standard_input(platform, folder_ / "missing", request).status();
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().operation, kOpOpen);
   EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");

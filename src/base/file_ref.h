@@ -21,9 +21,12 @@ struct FileRef {
   std::string name;              // the trimmed name, as reports print it
   std::filesystem::path path;    // the name, relative names taken inside the run's folder
   Platform* platform = nullptr;  // opens the file; set where the file is read
-  // A data file that can be read only once (a pipe, a device) is held whole
-  // in an anonymous temporary file, which every opening then reads instead.
-  std::shared_ptr<File> copy;
+  // The run's one opening of the file, once it is open: every pass over the
+  // data reads it from its start, so no pass opens the name again. For a
+  // file that can be read only once (a pipe, a device) it is a copy of it in
+  // an unnamed temporary file; in a captured run, the run's own opening of
+  // its copy of standard input.
+  std::shared_ptr<File> file;
 };
 
 // The file named by `field` for a run whose current folder is `folder`.

@@ -41,6 +41,10 @@ IoFailure system_failure(int number, std::string_view operation, std::string_vie
 
 IoFailure open_failure(std::string_view file_name, int error_number) {
   if (error_number == ENOENT) return io_failure(kFileNotFound, kOpOpen, file_name);
+  return open_refused_failure(file_name, error_number);
+}
+
+IoFailure open_refused_failure(std::string_view file_name, int error_number) {
   return system_failure(kOpenRefused, kOpOpen, file_name, error_number);
 }
 

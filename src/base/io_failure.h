@@ -32,6 +32,7 @@ inline constexpr std::string_view kOpOpen = ": OPEN(";
 inline constexpr std::string_view kOpRead = ": READ(";
 inline constexpr std::string_view kOpWrite = ": WRITE(";
 inline constexpr std::string_view kOpClose = ": CLOSE(";
+inline constexpr std::string_view kOpRewind = ": REWIND(";
 
 struct IoFailure {
   int number = 0;
@@ -50,6 +51,10 @@ IoFailure io_failure(int number, std::string_view operation, std::string_view fi
 // A failed open: "file not found" (F6416) when nothing of that name exists,
 // otherwise F6420 with the system's text for `error_number` (an errno value).
 IoFailure open_failure(std::string_view file_name, int error_number);
+
+// F6420 with the system's text for `error_number`, whatever it is: a file
+// that is there but could not be opened, checked or made.
+IoFailure open_refused_failure(std::string_view file_name, int error_number);
 
 // A failed write or close, with the system's text for `error_number`.
 IoFailure write_failure(std::string_view file_name, int error_number);

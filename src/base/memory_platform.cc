@@ -28,6 +28,7 @@ Transfer MemoryFile::write_all(std::string_view bytes) {
 }
 
 int MemoryFile::seek_to_start() {
+  if (seek_error_ != 0) return seek_error_;
   position_ = 0;
   return 0;
 }
@@ -37,7 +38,7 @@ int MemoryFile::truncate() {
   return 0;
 }
 
-FileIdentity MemoryFile::identity() { return FileIdentity{0, FileKind::kOther, 0, 0}; }
+FileIdentity MemoryFile::identity() { return identity_; }
 
 void MemoryFile::refuse_reads(std::size_t first, int error) {
   refused_reads_from_ = first;
@@ -55,6 +56,28 @@ std::string MemoryFile::written() const {
   return all;
 }
 
+namespace {
+
+// A file of the machine that cannot tell which file it is; everything else
+// it does as the file it wraps.
+class UnidentifiedFile : public File {
+ public:
+  UnidentifiedFile(std::unique_ptr<File> file, int error) : file_(std::move(file)), error_(error) {}
+  Transfer read(std::span<char> buffer) override { return file_->read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return file_->write_all(bytes); }
+  int seek_to_start() override { return file_->seek_to_start(); }
+  int truncate() override { return file_->truncate(); }
+  FileIdentity identity() override { return FileIdentity{error_}; }
+  bool is_terminal() override { return file_->is_terminal(); }
+  int close() override { return file_->close(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  int error_;
+};
+
+}  // namespace
+
 MemoryPlatform::MemoryPlatform(std::string input)
     : input_(std::move(input)), files_(make_native_platform()) {}
 
@@ -69,14 +92,26 @@ File& MemoryPlatform::standard(StandardStream which) {
   return error();
 }
 
+void MemoryPlatform::refuse_identity_of(const std::filesystem::path& path, int error) {
+  unidentified_ = path;
+  identity_error_ = error;
+}
+
 Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
-  return files_->open(path, mode);
+  Opened opened = files_->open(path, mode);
+  if (opened.file != nullptr && identity_error_ != 0 && path == unidentified_) {
+    opened.file = std::make_unique<UnidentifiedFile>(std::move(opened.file), identity_error_);
+  }
+  return opened;
 }
 
 Opened MemoryPlatform::open_temporary() { return files_->open_temporary(); }
 
-Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder) {
-  return files_->lock_folder(folder);
+Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder,
+                                   const std::function<void()>& before_waiting) {
+  if (lock_error_ != 0) return Opened{nullptr, lock_error_};
+  if (locks_wait_ && before_waiting) before_waiting();
+  return files_->lock_folder(folder, before_waiting);
 }
 
 int MemoryPlatform::remove(const std::filesystem::path& path) { return files_->remove(path); }

@@ -1,6 +1,7 @@
 // A platform for tests and fuzz targets: its standard streams are strings,
 // every write to them is kept apart, and a test can make them refuse reads
-// or writes or pass for terminals. Files and folders are the machine's own.
+// or writes or pass for terminals. Files and folders are the machine's own,
+// but a test can make the identity of a file, or the folder lock, fail.
 #ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
 #define LPPLOT_BASE_MEMORY_PLATFORM_H_
 
@@ -16,7 +17,8 @@ namespace lpplot {
 
 // A file held in memory: reads take `contents` from the start, writes are
 // kept one by one and never read back. Seeking goes back to the start of
-// `contents`; there is nothing to truncate or close.
+// `contents`; there is nothing to truncate or close. Its identity is that of
+// no file in particular (kOther) unless a test sets one.
 class MemoryFile : public File {
  public:
   static constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
@@ -38,7 +40,10 @@ class MemoryFile : public File {
   // fail with `error`. The same for writes.
   void refuse_reads(std::size_t first, int error);
   void refuse_writes(std::size_t first, int error);
+  // Every seek from now on fails with `error`.
+  void refuse_seeks(int error) { seek_error_ = error; }
   void set_terminal(bool terminal) { terminal_ = terminal; }
+  void set_identity(const FileIdentity& identity) { identity_ = identity; }
 
   // Every write that went, in order, and all of them together.
   const std::vector<std::string>& writes() const { return writes_; }
@@ -57,7 +62,9 @@ class MemoryFile : public File {
   int read_error_ = 0;
   std::size_t refused_writes_from_ = kNever;
   int write_error_ = 0;
+  int seek_error_ = 0;
   bool terminal_ = false;
+  FileIdentity identity_;
 };
 
 class MemoryPlatform : public Platform {
@@ -72,11 +79,20 @@ class MemoryPlatform : public Platform {
   // From now on standard error is standard output, as on a terminal that
   // shows both.
   void share_output_and_error() { share_output_ = true; }
+  // Every file opened by the name `path` from now on fails to tell its
+  // identity, with `error`, as a status call on a network file system can.
+  void refuse_identity_of(const std::filesystem::path& path, int error);
+  // Every folder lock from now on fails with `error`.
+  void refuse_locks(int error) { lock_error_ = error; }
+  // Every folder lock from now on acts as if another program held it: it
+  // calls its `before_waiting`, then takes the lock.
+  void make_locks_wait() { locks_wait_ = true; }
 
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
-  Opened lock_folder(const std::filesystem::path& folder) override;
+  Opened lock_folder(const std::filesystem::path& folder,
+                     const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
 
@@ -85,6 +101,10 @@ class MemoryPlatform : public Platform {
   MemoryFile output_;
   MemoryFile error_;
   bool share_output_ = false;
+  std::filesystem::path unidentified_;
+  int identity_error_ = 0;
+  int lock_error_ = 0;
+  bool locks_wait_ = false;
   std::unique_ptr<Platform> files_;
 };
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -25,6 +26,8 @@ struct Transfer {
   int error = 0;
 };
 
+// kOther is everything that is neither: a FIFO, a pipe, a terminal or
+// another device, a socket. Such a file may not give the same bytes twice.
 enum class FileKind { kRegular, kFolder, kOther };
 
 // Which file an open file or a name stands for: two identities with equal
@@ -68,7 +71,8 @@ class File {
   // was); an error number or 0.
   virtual int truncate() = 0;
 
-  // Which file this opening reads or writes.
+  // Which file this opening reads or writes, asked of the opening itself
+  // (never of a name); `error` says when the system could not tell.
   virtual FileIdentity identity() = 0;
 
   // Whether the file is a terminal.
@@ -85,9 +89,9 @@ enum class OpenMode {
   kReadWrite,  // an existing file, for reading and writing
   kWrite,      // an existing file, for writing
   kAppend,     // for writing at its end; made when missing
-  kCreate,     // for reading and writing; made when missing, emptied when not
-  kCreateNew,  // for writing; made anew, refused (EEXIST) when anything has the name,
-               // a symbolic link included
+  kCreate,     // for reading and writing; made when missing, never emptied by the opening
+  kCreateNew,  // for reading and writing; made anew, refused (EEXIST) when anything
+               // has the name, a symbolic link included (it is never followed)
 };
 
 // The outcome of an opening: the file, or the error number with no file.
@@ -121,13 +125,20 @@ class Platform {
   virtual Opened open(const std::filesystem::path& path, OpenMode mode) = 0;
 
   // Makes a file for reading and writing that has no name, so that nothing
-  // is left of it once it is closed, even when the program dies.
+  // is left of it once it is closed, even when the program dies. It is made
+  // in the system's folder for temporary files (on POSIX systems the folder
+  // named by TMPDIR, or /tmp when that is unset or empty).
   virtual Opened open_temporary() = 0;
 
-  // Takes the exclusive lock of the folder `folder`, waiting while another
-  // program holds it; the lock lasts until the returned file is closed (or
-  // the program ends).
-  virtual Opened lock_folder(const std::filesystem::path& folder) = 0;
+  // Takes the exclusive lock of the folder `folder` itself, waiting as long
+  // as another program holds it; `before_waiting` (when set) is called once
+  // before a wait, and not at all when the lock is free. The lock lasts until
+  // the returned file is closed or the program ends, however it ends. The
+  // error is that of opening the folder (EACCES, ENOENT, ...) or of the lock
+  // (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF where the file system cannot
+  // lock folders, ...); an interrupted wait is resumed, never an error.
+  virtual Opened lock_folder(const std::filesystem::path& folder,
+                             const std::function<void()>& before_waiting) = 0;
 
   // Removes the entry `path` (a file, a symbolic link itself and never its
   // target, a FIFO, an empty folder); an error number or 0.

@@ -7,14 +7,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace lpplot {
 
 namespace {
 
-// Where the unnamed temporary files are made.
-constexpr const char* kTemporaryFolder = "/tmp";
+// Where the unnamed temporary files are made: TMPDIR, as every POSIX tool
+// takes it, else /tmp.
+std::string temporary_folder() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
+}
 
 // Repeats a system call that the system interrupted before it did anything
 // (-1 with EINTR); any other result is the call's own.
@@ -132,8 +137,8 @@ int open_flags(OpenMode mode) {
     case OpenMode::kReadWrite: return O_RDWR;
     case OpenMode::kWrite: return O_WRONLY;
     case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
-    case OpenMode::kCreate: return O_RDWR | O_CREAT | O_TRUNC;
-    case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::kCreate: return O_RDWR | O_CREAT;
+    case OpenMode::kCreateNew: return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -142,12 +147,28 @@ int open_repeated(const char* path, int flags) {
   return repeat_interrupted([&] { return ::open(path, flags | O_CLOEXEC, 0666); });
 }
 
+// A standard stream that is closed when the program starts gets /dev/null,
+// opened the wrong way round: no file the run opens can then take its
+// descriptor (a read of standard input would read that file, a write to
+// standard output would land in it), and the stream still fails as a closed
+// one does, with EBADF. The lowest free descriptor is the one an opening
+// gets, so taking them in order fills exactly the closed ones.
+void fill_closed_standard_streams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    const int filler = open_repeated("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (filler >= 0 && filler != stream) ::close(filler);
+  }
+}
+
 }  // namespace
 
 PosixPlatform::PosixPlatform()
     : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, false, true)),
       output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, false)),
-      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)) {}
+      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)) {
+  fill_closed_standard_streams();
+}
 
 PosixPlatform::~PosixPlatform() = default;
 
@@ -165,27 +186,38 @@ Opened PosixPlatform::open(const std::filesystem::path& path, OpenMode mode) {
 }
 
 Opened PosixPlatform::open_temporary() {
+  const std::string folder = temporary_folder();
 #ifdef O_TMPFILE
   // A file made without a name, where the file system can.
-  const int unnamed = open_repeated(kTemporaryFolder, O_RDWR | O_TMPFILE | O_EXCL);
+  const int unnamed = open_repeated(folder.c_str(), O_RDWR | O_TMPFILE | O_EXCL);
   if (unnamed >= 0) return opened(unnamed);
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Opened{nullptr, errno};
 #endif
   // Elsewhere the file gets a name of its own and loses it at once.
-  std::string name = std::string(kTemporaryFolder) + "/lpplot-XXXXXX";
+  std::string name = folder + "/lpplot-XXXXXX";
   const int named = repeat_interrupted([&] { return ::mkostemp(name.data(), O_CLOEXEC); });
   if (named < 0) return Opened{nullptr, errno};
   repeat_interrupted([&] { return ::unlink(name.c_str()); });
   return opened(named);
 }
 
-Opened PosixPlatform::lock_folder(const std::filesystem::path& folder) {
+Opened PosixPlatform::lock_folder(const std::filesystem::path& folder,
+                                  const std::function<void()>& before_waiting) {
   const int descriptor =
       open_repeated(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return Opened{nullptr, errno};
+  // The lock belongs to this opening of the folder, so the system lets go
+  // of it when the program dies; nothing is left behind to clean up.
   Opened lock = opened(descriptor);
-  if (repeat_interrupted([&] { return ::flock(descriptor, LOCK_EX); }) != 0) {
-    return Opened{nullptr, errno};  // the opening closes with `lock`
+  // A first try that does not wait tells whether there is anything to wait for.
+  while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Opened{nullptr, errno};  // the opening closes with `lock`
+    if (before_waiting) before_waiting();
+    while (::flock(descriptor, LOCK_EX) != 0) {
+      if (errno != EINTR) return Opened{nullptr, errno};
+    }
+    break;
   }
   return lock;
 }

@@ -18,7 +18,8 @@ class PosixPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
-  Opened lock_folder(const std::filesystem::path& folder) override;
+  Opened lock_folder(const std::filesystem::path& folder,
+                     const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
 

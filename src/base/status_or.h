@@ -26,6 +26,11 @@ class [[nodiscard]] StatusOr {
     assert(ok());
     return value_;
   }
+  // REQUIRES: ok(). For a value that is moved out, such as an open file.
+  T& value() {
+    assert(ok());
+    return value_;
+  }
 
  private:
   Status status_;

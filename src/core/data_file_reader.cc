@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "base/file_copy.h"
 #include "base/io_failure.h"
 #include "core/value_reader.h"
 
@@ -94,48 +95,50 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
 
 }  // namespace
 
-Status hold_unrepeatable_data_file(FileRef& data_file) {
-  if (data_file.name.find('\0') != std::string::npos) return Status::Ok();  // opens no file
+Status hold_data_file(FileRef& data_file) {
+  if (data_file.file != nullptr) return Status::Ok();
+  // A name with a NUL byte names no file; opening it would open the name
+  // cut at the NUL.
+  if (data_file.name.find('\0') != std::string::npos) {
+    return Status::Fatal(open_failure(data_file.name, EINVAL));
+  }
   Platform& platform = *data_file.platform;
-  const FileIdentity found = platform.identify(data_file.path);
-  if (found.error != 0 || found.kind != FileKind::kOther) return Status::Ok();
-  Opened source = platform.open(data_file.path, OpenMode::kRead);
-  if (source.file == nullptr) return Status::Fatal(open_failure(data_file.name, source.error));
-  Opened copy = platform.open_temporary();
-  if (copy.file == nullptr) {
-    return Status::Fatal(
-        IoFailure{kOpenRefused, kOpOpen, data_file.name, std::strerror(copy.error)});
+  Opened opened = platform.open(data_file.path, OpenMode::kRead);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(data_file.name, opened.error));
+  const FileIdentity found = opened.file->identity();
+  if (found.error != 0) {
+    return Status::Fatal(open_refused_failure(data_file.name, found.error));
   }
-  // The copy lives on disk, not in memory, so a long pipe costs no memory.
-  std::array<char, 1 << 16> buffer;
-  for (;;) {
-    const Transfer got = source.file->read(buffer);
-    if (got.error != 0) return refused_read(data_file);
-    if (got.count == 0) break;
-    const Transfer put = copy.file->write_all(std::string_view(buffer.data(), got.count));
-    if (put.error != 0) return Status::Fatal(write_failure(data_file.name, put.error));
+  // A regular file is read again by every pass; a folder is kept too, for
+  // its first read to be refused like that of any file that cannot be read.
+  if (found.kind != FileKind::kOther) {
+    data_file.file = std::move(opened.file);
+    return Status::Ok();
   }
-  data_file.copy = std::move(copy.file);
+  TemporaryCopy copy = copy_to_temporary(platform, *opened.file, false);
+  // The source is done with as soon as it has been read to its end.
+  [[maybe_unused]] const int closed = opened.file->close();
+  const CopyOutcome& outcome = copy.outcome;
+  switch (outcome.failed) {
+    case CopyStep::kNone: break;
+    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(data_file.name, outcome.error));
+    case CopyStep::kRead: return refused_read(data_file);
+    case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
+    case CopyStep::kRewind:
+      return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
+  }
+  data_file.file = std::move(copy.file);
   return Status::Ok();
 }
 
 Status open_data_file(const FileRef& data_file, DataFile& file) {
-  if (data_file.copy != nullptr) {
-    // Every pass reads the copy from its start; it is closed with the FileRef.
-    // The copy is the run's own regular file, which any position can be
-    // set on; the seek's outcome is not looked at.
-    [[maybe_unused]] const int moved = data_file.copy->seek_to_start();
-    file.reader_.emplace(*data_file.copy);
-  } else if (data_file.name.find('\0') != std::string::npos) {
-    // A name with a NUL byte names no file; opening it would open the name
-    // cut at the NUL.
-    return Status::Fatal(open_failure(data_file.name, EINVAL));
-  } else {
-    Opened opened = data_file.platform->open(data_file.path, OpenMode::kRead);
-    if (opened.file == nullptr) return Status::Fatal(open_failure(data_file.name, opened.error));
-    file.owned_ = std::move(opened.file);
-    file.reader_.emplace(*file.owned_);
+  assert(data_file.file != nullptr);
+  // Every pass reads the one opening from its start. A position that cannot
+  // be set would make the pass read on from wherever the last one stopped.
+  if (data_file.file->seek_to_start() != 0) {
+    return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
   }
+  file.reader_.emplace(*data_file.file);
   TextReader& reader = *file.reader_;
   // Only a line's first character is looked at: the reader is left in
   // front of the first line that is not a comment, so it is read whole.

@@ -4,7 +4,6 @@
 #define LPPLOT_CORE_DATA_FILE_READER_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -18,8 +17,9 @@
 
 namespace lpplot {
 
-// An open data file and the reader of its text; the file is closed when
-// this goes. Neither copied nor moved, since the reader holds its buffer.
+// One pass over the data file: the reader of its text, over the run's one
+// opening of the file. Neither copied nor moved, since the reader holds its
+// buffer.
 class DataFile {
  public:
   DataFile() = default;
@@ -31,26 +31,27 @@ class DataFile {
 
  private:
   friend Status open_data_file(const FileRef& data_file, DataFile& file);
-  // The file opened for this reading (empty for the copy); it outlives the
-  // reader, which is declared after it.
-  std::unique_ptr<File> owned_;
   std::optional<TextReader> reader_;
 };
 
-// When `data_file` names something that is neither a regular file nor a
-// folder (a pipe such as the shell's <(...), a character device), which
-// could not be read a second time, reads it once, whole, into an anonymous
-// temporary file and sets data_file.copy to it (data_file.platform opens both); otherwise does
-// nothing (a missing file or a folder is reported by the first opening). Fails with the report of
-// the open, of a refused read (F6500), or F6600 WRITE when the copy cannot be written.
-Status hold_unrepeatable_data_file(FileRef& data_file);
+// Opens the existing file `data_file` names for reading, once for the whole
+// run, and keeps the opening in data_file.file (data_file.platform opens
+// it); does nothing when data_file.file is set already. What the opening is
+// is asked of the opening itself, never of the name again: a file that
+// can be read only once (a pipe, a FIFO, a character device) is read whole
+// into an unnamed temporary file and closed, and the copy is kept instead.
+// Fails with the report of the open (F6416 when no such file exists), F6420
+// when the system cannot tell what the opening is, F6500 for a refused read
+// of it, or F6600 WRITE when the copy cannot be written.
+Status hold_data_file(FileRef& data_file);
 
-// Opens the existing file `data_file` (or its copy) for reading into `file`
-// (which must not be open yet) and passes over its comment header: the lines
-// at the top whose first character is '"', '!', '#' or '*'. The reader then
-// stands at the start of the first line after them, or at the end of the
-// text. Fails with the report of the open (F6416 when no such file exists)
-// or of a refused read (F6500).
+// Starts a pass over the data: sets the run's opening of the data file
+// (REQUIRES: hold_data_file succeeded) back to its start and passes over its
+// comment header, the lines at the top whose first character is '"', '!',
+// '#' or '*'. The reader of `file` (which must not be open yet) then stands
+// at the start of the first line after them, or at the end of the text.
+// Fails with F6500 REWIND when the file cannot be set to its start, or F6500
+// READ for a refused read.
 Status open_data_file(const FileRef& data_file, DataFile& file);
 
 // The shape of a data file: its rows and the values of its first row.

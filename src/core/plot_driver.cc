@@ -1,6 +1,8 @@
 #include "core/plot_driver.h"
 
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "base/file_ref.h"
 #include "base/run_values.h"
@@ -23,7 +25,8 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   RowBuffer row{};
   Destinations& destinations = context.destinations;
   FileRef data = locate_file(request.data_file, context.folder, context.platform);
-  if (Status s = hold_unrepeatable_data_file(data); !s.ok()) return s;
+  data.file = context.data_copy;
+  if (Status s = hold_data_file(data); !s.ok()) return s;
 
   const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
   if (!counts.ok()) return counts.status();
@@ -41,8 +44,12 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
 
   OutputDestination* destination = &destinations.console;
   if (request.page_kind == PageKind::kFile) {
+    // Asked of the open files, not of their names, so that no rename or link
+    // made in between can hide that they are one.
+    std::vector<FileIdentity> inputs{data.file->identity()};
+    if (context.standard_input) inputs.push_back(*context.standard_input);
     if (Status s = open_output_file(destinations, request.output_file, context.platform,
-                                    context.folder, destination, data.path);
+                                    context.folder, destination, inputs);
         !s.ok()) {
       return s;
     }

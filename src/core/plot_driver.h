@@ -4,6 +4,8 @@
 #define LPPLOT_CORE_PLOT_DRIVER_H_
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "base/platform.h"
@@ -16,18 +18,25 @@ namespace lpplot {
 // What the core needs of the run around it: the destinations (standard
 // output first), the platform that opens the files and holds standard input
 // for the output-file name prompt, and the folder that relative file names
-// are taken in.
+// are taken in. A captured run adds the run's own opening of its copy of
+// standard input, which the passes read instead of opening the data file's
+// name, and the file standard input was, which the output must not be.
 struct RunContext {
   Destinations& destinations;
   Platform& platform;
   std::filesystem::path folder;
+  std::shared_ptr<File> data_copy = nullptr;
+  std::optional<FileIdentity> standard_input = std::nullopt;
 };
 
 // Runs the steps of a plot once: count the data file, refuse more than 3000
 // rows (the message and the stop line: Status::Stopped()), extract the
 // columns, find and reshape a family of curves when a curve column is
 // named, choose the destination, then list the table or draw the plot. The
-// output file, once opened, stays open until close_all_destinations.
+// data file is opened once and every pass reads that opening from its start.
+// An output file that is the data file, or standard input's file in a
+// captured run, is refused (F6422). The output file, once opened, stays open
+// until close_all_destinations.
 // REQUIRES: 1 <= request.y_count <= 10.
 Status plot_driver(const PlotRequest& request, RunContext& context);
 

@@ -3,8 +3,10 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/file_ref.h"
+#include "base/status_or.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
@@ -77,26 +79,33 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   if (options_first) {
     if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
   }
+  // Held to the end of the run: the copy and the folder's lock go with it.
+  CapturedInput input;
+  RunContext context{destinations, platform, folder};
   if (captured) {
     if (options_first && err.is_terminal()) {
       [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
     }
-    if (Status s = capture_standard_input(platform, folder, request); !s.ok()) {
-      return finish(destinations, err, s, kStatusFailure);
-    }
+    StatusOr<CapturedInput> capture = capture_standard_input(platform, folder, request);
+    if (!capture.ok()) return finish(destinations, err, capture.status(), kStatusFailure);
+    input = std::move(capture.value());
+    context.data_copy = input.copy;
+    context.standard_input = input.input;
     read_name = kCaptureFileName;
   }
   if (!options_first) {
     if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
   }
 
-  RunContext context{destinations, platform, folder};
   Status status = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
     status = close_all_destinations(destinations);
-    if (status.ok() && captured) remove_captured_input(platform, folder);
+    if (status.ok() && captured) {
+      context.data_copy.reset();
+      remove_captured_input(platform, folder, input);
+    }
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.

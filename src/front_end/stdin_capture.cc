@@ -1,57 +1,100 @@
 #include "front_end/stdin_capture.h"
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "base/file_copy.h"
 #include "base/file_ref.h"
 #include "base/io_failure.h"
 
 namespace lpplot {
 
-Status capture_standard_input(Platform& platform, const std::filesystem::path& folder,
-                              PlotRequest& request) {
-  const std::string name(kCaptureFileName);
-  const std::filesystem::path path = locate_file(name, folder).path;
-  // Whatever has the name goes first: a file, a link (never its target) or
-  // an empty folder. What cannot go (a folder with something in it, an
-  // entry the user may not remove) is what stops the copy, so its reason is
-  // the report, not that of the create that would fail after it.
-  if (const int removal = platform.remove(path); removal != 0 && removal != ENOENT) {
-    return Status::Fatal(IoFailure{kOpenRefused, kOpOpen, name, std::strerror(removal)});
-  }
-  // Made exclusively, so a link planted after the removal is refused.
-  Opened opened = platform.open(path, OpenMode::kCreateNew);
-  if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
-  File& file = *opened.file;
-  File& in = platform.standard(StandardStream::kInput);
+namespace {
 
-  // The copy is byte for byte; only a missing line feed after the last line
-  // is added, so the file holds the same lines, each with its line end.
-  std::array<char, 1 << 16> buffer;
-  char last = '\n';
-  int write_error = 0;
-  int read_error = 0;
-  while (write_error == 0) {
-    const Transfer got = in.read(buffer);
-    read_error = got.error;
-    if (got.count == 0) break;
-    last = buffer[got.count - 1];
-    write_error = file.write_all(std::string_view(buffer.data(), got.count)).error;
-  }
-  if (write_error == 0 && last != '\n') write_error = file.write_all("\n").error;
-  const int close_error = file.close();
-  if (write_error != 0) return Status::Fatal(write_failure(name, write_error));
-  if (read_error != 0) return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
-  if (close_error != 0) return Status::Fatal(close_failure(name, close_error));
-  request.data_file = name_field(name);
-  return Status::Ok();
+IoFailure refused_open(int error) { return open_refused_failure(kCaptureFileName, error); }
+
+// Where the folder can be neither opened for reading nor locked, runs go on
+// without the lock, as they would on a system that has none.
+bool lock_is_unavailable(int error) {
+  return error == EACCES || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS ||
+         error == EINVAL || error == EBADF;
 }
 
-void remove_captured_input(Platform& platform, const std::filesystem::path& folder) {
+// The copy in the temporary file, or the report of the step that failed.
+StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
+  const std::string name(kCaptureFileName);
+  TemporaryCopy copy = copy_to_temporary(platform, platform.standard(StandardStream::kInput), true);
+  const CopyOutcome& outcome = copy.outcome;
+  switch (outcome.failed) {
+    case CopyStep::kNone: return std::move(copy.file);
+    case CopyStep::kOpen: return Status::Fatal(refused_open(outcome.error));
+    case CopyStep::kRead: return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
+    case CopyStep::kWrite: return Status::Fatal(write_failure(name, outcome.error));
+    case CopyStep::kRewind: break;
+  }
+  return Status::Fatal(io_failure(kReadRefused, kOpRewind, name));
+}
+
+}  // namespace
+
+StatusOr<CapturedInput> capture_standard_input(Platform& platform,
+                                               const std::filesystem::path& folder,
+                                               PlotRequest& request) {
+  const std::string name(kCaptureFileName);
+  CapturedInput captured;
+  captured.input = platform.standard(StandardStream::kInput).identity();
+  // The whole input is read before anything else, so a run that waits for
+  // its input (the second run of a pipeline) never holds the lock that the
+  // run writing that input needs.
+  StatusOr<std::unique_ptr<File>> data = read_standard_input(platform);
+  if (!data.ok()) return data.status();
+
+  File& err = platform.standard(StandardStream::kError);
+  const auto tell_waiting = [&err] {
+    if (err.is_terminal()) [[maybe_unused]]
+      const Transfer told = err.write_all(kWaitingLine);
+  };
+  Opened lock = platform.lock_folder(folder, tell_waiting);
+  if (lock.file == nullptr && !lock_is_unavailable(lock.error)) {
+    return Status::Fatal(refused_open(lock.error));
+  }
+  captured.lock = std::move(lock.file);
+
+  const std::filesystem::path path = locate_file(name, folder).path;
+  // Whatever has the name goes first: a file, a link (never its target), a
+  // FIFO or an empty folder. What cannot go (a folder with something in it,
+  // an entry the user may not remove) is what stops the copy, so its reason
+  // is the report, not that of the create that would fail after it.
+  if (const int removal = platform.remove(path); removal != 0 && removal != ENOENT) {
+    return Status::Fatal(refused_open(removal));
+  }
+  // Made exclusively and never through a link, so an entry planted after
+  // the removal is refused, never opened.
+  Opened opened = platform.open(path, OpenMode::kCreateNew);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
+  const CopyOutcome copied = copy_contents(*data.value(), *opened.file);
+  if (copied.failed == CopyStep::kWrite) return Status::Fatal(write_failure(name, copied.error));
+  if (copied.failed == CopyStep::kRead) {
+    return Status::Fatal(io_failure(kReadRefused, kOpRead, name));
+  }
+  if (opened.file->seek_to_start() != 0) {
+    return Status::Fatal(io_failure(kReadRefused, kOpRewind, name));
+  }
+  captured.copy = std::move(opened.file);
+  request.data_file = name_field(name);
+  return captured;
+}
+
+void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
+                           CapturedInput& captured) {
+  // The copy is closed before its name goes (a system may not remove an
+  // open file), and the lock only after, so no other run can have made a
+  // file of that name in between.
+  if (captured.copy != nullptr) [[maybe_unused]]
+    const int closed = captured.copy->close();
   [[maybe_unused]] const int removed =
       platform.remove(locate_file(std::string(kCaptureFileName), folder).path);
+  captured.lock.reset();
 }
 
 }  // namespace lpplot

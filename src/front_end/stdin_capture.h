@@ -1,34 +1,63 @@
-// Data piped into the program: the reader opens its data file by name, more
-// than once, so standard input is first copied into a file of the current
-// folder and removed again after a normal run.
+// Data piped into the program: standard input can be read only once, so it
+// is first read whole into an unnamed temporary file and then copied into
+// "plot_tmp.zz1" in the current folder, which every pass over the data reads
+// and which is removed again after a normal run.
 #ifndef LPPLOT_FRONT_END_STDIN_CAPTURE_H_
 #define LPPLOT_FRONT_END_STDIN_CAPTURE_H_
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "base/platform.h"
 #include "base/status.h"
+#include "base/status_or.h"
 #include "core/plot_request.h"
 
 namespace lpplot {
 
 inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
 
-// Copies the standard input of `platform` to "plot_tmp.zz1" in `folder`, each line ended by
-// a line feed (so a last line without one gets it), and sets
-// request.data_file to that name. Whatever stood under that name before,
-// a symbolic link or an empty folder included, is removed first and the
-// file made anew, so the copy cannot land anywhere else. Fails with the OPEN
-// report when the old entry cannot be removed (F6420 with the reason, such
-// as a folder that is not empty) or the file cannot be made, the WRITE
-// report when it cannot be written, and F6500 READ(CON) when standard input
-// refuses to be read (it is closed, say).
-Status capture_standard_input(Platform& platform, const std::filesystem::path& folder,
-                              PlotRequest& request);
+// Told on standard error, when it is a terminal, before a captured run waits
+// for the folder's lock.
+inline constexpr std::string_view kWaitingLine =
+    "lpplot: waiting for another lpplot run in this folder to finish\n";
 
-// Removes the copy; failures are not reported.
-void remove_captured_input(Platform& platform, const std::filesystem::path& folder);
+// What a captured run holds until it ends.
+struct CapturedInput {
+  // "plot_tmp.zz1" as this run made it, open for reading, at its start.
+  std::shared_ptr<File> copy;
+  // The lock of the folder, held until the copy is removed or the run ends;
+  // null where the folder cannot be locked.
+  std::unique_ptr<File> lock;
+  // The file standard input was when the capture began.
+  FileIdentity input;
+};
+
+// Reads the standard input of `platform` to its end into an unnamed
+// temporary file, each line ended by a line feed (so a last line without one
+// gets it). Only then takes the lock of `folder`, waiting as long as another
+// captured run holds it (and saying so first on a terminal's standard
+// error), so that runs in one folder never share the copy while a run that
+// is still reading its input holds nothing. Holding the lock, removes
+// whatever has the name "plot_tmp.zz1" in `folder` without following it (a
+// file, a symbolic link, a FIFO, an empty folder), makes the file anew,
+// exclusively, writes the data into it and sets request.data_file to its
+// name. An existing entry of that name is never opened.
+// A folder that cannot be opened or locked for want of permission or of
+// support (EACCES, ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF) is used
+// without the lock. Fails with F6500 READ(CON) when standard input refuses
+// to be read (it is closed, say), F6420 OPEN(plot_tmp.zz1) with the reason
+// when the lock fails otherwise, the old entry cannot be removed (a folder
+// that is not empty) or the file cannot be made, and F6600 WRITE when the
+// data cannot be written.
+StatusOr<CapturedInput> capture_standard_input(Platform& platform,
+                                               const std::filesystem::path& folder,
+                                               PlotRequest& request);
+
+// Removes the copy, then lets go of the lock; failures are not reported.
+void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
+                           CapturedInput& captured);
 
 }  // namespace lpplot
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "base/file_ref.h"
 
@@ -47,11 +46,12 @@ Status put(OutputDestination& destination, std::string_view bytes) {
   if (destination.empty_before_first_record) {
     // The file keeps what it held until now, when the run's first record
     // replaces all of it.
+    // It is emptied through the run's own opening, never by its name, which
+    // may name another file by now.
     destination.empty_before_first_record = false;
-    std::error_code error;
-    std::filesystem::resize_file(destination.path, 0, error);
-    const int moved = error ? error.value() : destination.file->seek_to_start();
-    if (moved != 0) return Status::Fatal(write_failure(destination.name, moved));
+    int emptied = destination.file->truncate();
+    if (emptied == 0) emptied = destination.file->seek_to_start();
+    if (emptied != 0) return Status::Fatal(write_failure(destination.name, emptied));
   }
   destination.unwritten += bytes;
   if (destination.unwritten.size() < kFileBuffer) return Status::Ok();
@@ -92,14 +92,13 @@ Device device_named(std::string_view name) {
 
 // A disk file, opened for reading and writing, else for reading only, else
 // for writing only; a missing file is created. Anything else that exists
-// under the name is opened for writing only. Nothing it holds is touched
-// before the first record.
+// under the name is opened for writing only. Nothing it holds is touched by
+// the opening: what it held goes at the first record, and only when the
+// opening is of a regular file (open_output_file decides).
 Status open_disk_file(OutputDestination& destination, Platform& platform) {
   const std::filesystem::path& path = destination.path;
-  // Only a regular file has contents to discard; a FIFO or a device named by
-  // its path is written as it is.
+  // The name only chooses how to open; what the opening is decides the rest.
   const FileIdentity found = platform.identify(path);
-  const bool regular = found.error == 0 && found.kind == FileKind::kRegular;
   if (found.error == 0 && found.kind == FileKind::kOther) {
     // A FIFO, a device or a socket is opened for writing alone: holding its
     // read end too would let the page vanish into the program's own pipe,
@@ -113,7 +112,7 @@ Status open_disk_file(OutputDestination& destination, Platform& platform) {
   Opened opened = platform.open(path, OpenMode::kReadWrite);
   if (opened.file != nullptr) {
     destination.file = std::move(opened.file);
-    destination.empty_before_first_record = regular;
+    destination.empty_before_first_record = true;
     return Status::Ok();
   }
   const int refusal = opened.error;
@@ -121,6 +120,7 @@ Status open_disk_file(OutputDestination& destination, Platform& platform) {
     opened = platform.open(path, OpenMode::kCreate);
     if (opened.file == nullptr) return Status::Fatal(open_failure(destination.name, opened.error));
     destination.file = std::move(opened.file);
+    destination.empty_before_first_record = true;
     return Status::Ok();
   }
   opened = platform.open(path, OpenMode::kRead);
@@ -133,7 +133,7 @@ Status open_disk_file(OutputDestination& destination, Platform& platform) {
   opened = platform.open(path, OpenMode::kAppend);
   if (opened.file != nullptr) {
     destination.file = std::move(opened.file);
-    destination.empty_before_first_record = regular;
+    destination.empty_before_first_record = true;
     return Status::Ok();
   }
   return Status::Fatal(open_failure(destination.name, refusal));
@@ -205,6 +205,30 @@ Status ask_for_name(Destinations& destinations, File& in, std::string& name) {
     // The CR of a CR LF reply belongs to its line end.
     if (!reply.empty() && reply.back() == '\r') reply.pop_back();
     name = std::string(trim_blanks(reply));
+  }
+  return Status::Ok();
+}
+
+// The guard of the files the run reads: what the output's own opening is,
+// compared with the open inputs by device and inode, so that neither
+// another name, a link nor a rename made meanwhile can hide that they are
+// one. Only a regular file can lose its contents to the output; a FIFO, a
+// terminal or another device is written as it is, whatever reads it. An
+// identity the system cannot tell stops the run: an unchecked output could
+// be the data.
+Status check_output_is_no_input(OutputDestination& destination,
+                                std::span<const FileIdentity> inputs) {
+  const FileIdentity output = destination.file->identity();
+  if (output.error != 0) return Status::Fatal(open_refused_failure(destination.name, output.error));
+  if (output.kind != FileKind::kRegular) {
+    destination.empty_before_first_record = false;
+    return Status::Ok();
+  }
+  for (const FileIdentity& input : inputs) {
+    if (input.error != 0) return Status::Fatal(open_refused_failure(destination.name, input.error));
+    if (input.kind == FileKind::kRegular && same_file(output, input)) {
+      return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, destination.name));
+    }
   }
   return Status::Ok();
 }
@@ -288,7 +312,7 @@ Status write_records(OutputDestination& destination, std::string_view lines) {
 
 Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
-                        const std::filesystem::path& data_file) {
+                        std::span<const FileIdentity> inputs) {
   std::string name(trim_blanks(field));
   if (Status s = ask_for_name(destinations, platform.standard(StandardStream::kInput), name);
       !s.ok()) {
@@ -310,10 +334,8 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
   // system would open the name cut at the NUL instead.
   if (name.find('\0') != std::string::npos) return Status::Fatal(open_failure(name, EINVAL));
   file.path = locate_file(name, folder).path;
-  if (!data_file.empty() && same_file(platform.identify(file.path), platform.identify(data_file))) {
-    return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, name));
-  }
-  return open_disk_file(file, platform);
+  if (Status s = open_disk_file(file, platform); !s.ok()) return s;
+  return check_output_is_no_input(file, inputs);
 }
 
 Status stop_program(Destinations& destinations) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,14 +88,18 @@ Status end_pending_line(OutputDestination& destination);
 // name that receive the records in the console's form; any other name is a
 // disk file of plain records. A disk file is taken inside `folder` (relative
 // names), created if missing and emptied only when the first record is
-// written. An existing FIFO, device or socket is opened for writing only, so
-// its reader gets every record (the opening waits for one) and a reader that
-// leaves ends the run. A disk file that is the file `data_file` itself (by another name
-// or through a link, too) is refused with F6422 before it is opened, so the
-// data cannot be lost.
+// written, through its own opening. An existing FIFO, device or socket is
+// opened for writing only, so its reader gets every record (the opening
+// waits for one) and a reader that leaves ends the run. Once a disk file is
+// open, what the opening is (never what its name names) is compared with
+// `inputs`, the files the run reads: a regular file that is one of them by
+// device and inode (by another name or through a link, too) is refused with
+// F6422, so the data cannot be lost; a FIFO or a device is never refused. An
+// identity the system cannot tell, of the output or of an input, is F6420
+// with the system's text.
 Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
-                        const std::filesystem::path& data_file = {});
+                        std::span<const FileIdentity> inputs = {});
 
 // Ends a pending console line (keeping the line state), writes
 // "Stop - Program terminated." CR LF to standard output and returns

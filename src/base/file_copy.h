@@ -1,0 +1,43 @@
+// Copies of data that can be read only once: standard input, and a data
+// file that is a pipe or a device. Both go through copy_to_temporary, so
+// whatever bounds a copy is decided in one place.
+#ifndef LPPLOT_BASE_FILE_COPY_H_
+#define LPPLOT_BASE_FILE_COPY_H_
+
+#include <memory>
+
+#include "base/platform.h"
+
+namespace lpplot {
+
+// The step of a copy that failed.
+enum class CopyStep { kNone, kOpen, kRead, kWrite, kRewind };
+
+// The outcome of a copy: the step that failed (kNone when none did) with the
+// system's error number, and the last byte copied ('\n' when none was).
+struct CopyOutcome {
+  CopyStep failed = CopyStep::kNone;
+  int error = 0;
+  char last = '\n';
+};
+
+// Reads `source` from where it stands to its end and writes every byte to
+// `target`. Stops at the first read or write that fails.
+CopyOutcome copy_contents(File& source, File& target);
+
+// A copy in a temporary file: `file` is set, at the start of the copy, only
+// when `outcome.failed` is kNone.
+struct TemporaryCopy {
+  std::unique_ptr<File> file;
+  CopyOutcome outcome;
+};
+
+// Copies `source` from where it stands to its end into a new unnamed
+// temporary file of `platform` (Platform::open_temporary), so the copy
+// takes disk, not memory. With `end_last_line`, a copy whose last byte is
+// not a line feed gets one, so its last line is whole.
+TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_line);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_BASE_FILE_COPY_H_
