@@ -1,8 +1,11 @@
 #include "plot/plot_raster.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+
+#include "plot/cell_boundaries.h"
 
 namespace lpplot {
 
@@ -17,20 +20,17 @@ namespace {
 // to it gives exactly what adding it to 0 gives.
 float offset_divisor(float step) { return step == 0 ? 1.0f : step; }
 
-// How many cells `value` lies past the axis minimum.
-Extended cell_offset(float value, float min, float divisor) {
-  return (static_cast<Extended>(value) - min) / divisor;
+// Adding a half before truncating puts a point into the nearest cell, an
+// exact half going to the higher one. Across the page the cells are
+// numbered 1..C, up the page 0..R-1. For ordinary data the clamp to those
+// numbers changes nothing; a step stored as a denormal, whose rounding is
+// coarse, would otherwise push a point off the page, so the clamp stays for
+// that.
+AxisCells across_page(float min, float step, int32_t columns) {
+  return AxisCells{min, offset_divisor(step), 1.5f, 1, columns};
 }
-
-// `position` truncated toward zero, then clamped to lo..hi. For ordinary
-// data the clamp changes nothing; a step stored as a denormal, whose
-// rounding is coarse, would otherwise push a point off the page, so the
-// clamp stays for that. It comes before the conversion, so no out-of-range
-// value is converted, and a NaN goes to lo.
-int32_t cell_number(Extended position, int32_t lo, int32_t hi) {
-  if (!(position >= lo)) return lo;
-  if (position >= hi) return hi;
-  return static_cast<int32_t>(position);
+AxisCells up_page(float min, float step, int32_t rows) {
+  return AxisCells{min, offset_divisor(step), 0.5f, 0, rows - 1};
 }
 
 // The smallest and largest X, and the smallest and largest Y over all the
@@ -85,37 +85,53 @@ void set_steps_and_ticks(const PageGeometry& page, bool swap_axes, PlotScale& sc
 // A cell ends up blank, with the letter of the one point that hit it, or
 // '*' when several did, in whatever order they came; so the points are
 // placed point by point, and a point's place along the X axis is found once
-// for all its curves.
+// for all its curves. `x_cell` and `y_cell` turn a value into its cell
+// along the axis that shows X, resp. Y.
+template <typename XCell, typename YCell>
+void place_points_by(const PageGeometry& page, const RunValues& values, bool swap_axes,
+                     XCell x_cell_of, YCell y_cell_of, PlotGrid& grid) {
+  const int32_t R = page.rows;
+  const int32_t points = values.point_count();
+  const int32_t curves = values.curve_count();
+  // Cell (c, r) is grid.cells[(r - 1) * kGridColumns + c - 1], and a point
+  // at height h lies in row R - h: the X cell fixes a base, and each Y cell
+  // moves from it by a stride, across a row or up the rows.
+  const std::ptrdiff_t stride = !swap_axes ? -kGridColumns : 1;
+  for (int32_t i = 1; i <= points; ++i) {
+    const int32_t x_cell = x_cell_of(values.x(i));
+    const std::ptrdiff_t base = !swap_axes ? std::ptrdiff_t{R - 1} * kGridColumns + x_cell - 1
+                                           : std::ptrdiff_t{R - x_cell - 1} * kGridColumns - 1;
+    for (int32_t k = 1; k <= curves; ++k) {
+      const std::ptrdiff_t index = base + stride * y_cell_of(values.y(k, i));
+      assert(index >= 0 && index < std::ssize(grid.cells));
+      char& cell = grid.cells[static_cast<std::size_t>(index)];
+      cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
+    }
+  }
+}
+
+// The cells come from the formula for a few points and from the axes'
+// boundaries for many: finding a boundary costs about three evaluations of
+// the formula, and the two give the same cells.
 void place_points(const PageGeometry& page, const RunValues& values, bool swap_axes,
                   const PlotScale& scale, PlotGrid& grid) {
   const int32_t R = page.rows;
   const int32_t C = page.columns;
-  // The grid is written through a char reference, which could alias the
-  // scale, so the scale is read once, here.
-  const float x_min = scale.x_min;
-  const float x_divisor = offset_divisor(scale.x_step);
-  const float y_min = scale.y_min;
-  const float y_divisor = offset_divisor(scale.y_step);
-  for (int32_t i = 1; i <= values.point_count(); ++i) {
-    // Adding a half before truncating puts a point into the nearest cell,
-    // an exact half going to the higher one.
-    const Extended x_offset = cell_offset(values.x(i), x_min, x_divisor);
-    const int32_t x_cell =
-        !swap_axes ? cell_number(x_offset + 1.5, 1, C) : cell_number(x_offset + 0.5, 0, R - 1);
-    for (int32_t k = 1; k <= values.curve_count(); ++k) {
-      const Extended y_offset = cell_offset(values.y(k, i), y_min, y_divisor);
-      int32_t c = 0;
-      int32_t h = 0;
-      if (!swap_axes) {
-        c = x_cell;
-        h = cell_number(y_offset + 0.5, 0, R - 1);
-      } else {
-        h = x_cell;
-        c = cell_number(y_offset + 1.5, 1, C);
-      }
-      char& cell = grid.at(c, R - h);
-      cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
-    }
+  const AxisCells x_axis = !swap_axes ? across_page(scale.x_min, scale.x_step, C)
+                                      : up_page(scale.x_min, scale.x_step, R);
+  const AxisCells y_axis = !swap_axes ? up_page(scale.y_min, scale.y_step, R)
+                                      : across_page(scale.y_min, scale.y_step, C);
+  const int64_t evaluations = int64_t{values.point_count()} * (values.curve_count() + 1);
+  if (boundaries_apply(x_axis) && boundaries_apply(y_axis) && evaluations > 4 * int64_t{R + C}) {
+    const CellBoundaries x_cells(x_axis);
+    const CellBoundaries y_cells(y_axis);
+    place_points_by(
+        page, values, swap_axes, [&](float x) { return x_cells.cell(x); },
+        [&](float y) { return y_cells.cell(y); }, grid);
+  } else {
+    place_points_by(
+        page, values, swap_axes, [&](float x) { return cell_by_formula(x_axis, x); },
+        [&](float y) { return cell_by_formula(y_axis, y); }, grid);
   }
 }
 
