@@ -433,9 +433,8 @@ inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<
       continue;
     }
     if ((classes & kStartsNumber) == 0) break;
-    const char* next = nullptr;
-    if (kJudgeRest && static_cast<std::size_t>(taken) >= room)
-      next = check_number<kStopped>(p, end);
+    const bool judged_only = kJudgeRest && static_cast<std::size_t>(taken) >= room;
+    const char* next = judged_only ? check_number<kStopped>(p, end) : nullptr;
     if (next == nullptr) {
       const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
       next = number.end;
