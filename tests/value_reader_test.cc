@@ -226,6 +226,119 @@ TEST(ReadValues, ValueAfterOneStarAndBlanksIsMeasuredAlone) {
   }
 }
 
+// Values whose judgement sits on a boundary of the scan that only judges a
+// value (one with no element in the target) or of the row counter's pass:
+// the range near the largest float, written with and without an exponent
+// and with leading zeros, long digit runs across eight-byte words, the
+// longest value, and values the conversion refuses.
+std::vector<std::string> boundary_values() {
+  std::vector<std::string> v = {
+      "1e38",
+      "9.9e37",
+      "1e+38",
+      "1+38",
+      "9e38",
+      "3.4028234663852886e+38",
+      "3.4028235e38",
+      "3.5e38",
+      "-9e38",
+      "1e",
+      "1e+",
+      "1-",
+      "1.5e-3",
+      "1e-99999999999999999999",
+      "1d99999999999999999999",
+      "+",
+      "-.",
+      ".",
+      "1x",
+      "1e5x",
+      "1*2",
+      "2*",
+      "'a'",
+      "(1,2)",
+      "1,",
+      "1/",
+      "1.2.3",
+      "--1",
+      "1.5D2",
+      "7d-2",
+      "0.9e39",
+      "00000000000000000000000000000000000009e38",
+  };
+  const std::string nines(38, '9');
+  v.push_back(nines);        // below 10^38: in range
+  v.push_back(nines + "9");  // about 10^39: out of range
+  v.push_back("-" + nines + "9");
+  v.push_back("1" + std::string(38, '0'));
+  v.push_back("0." + nines + "9e39");  // below 10^39
+  v.push_back(std::string(37, '0') + "4e1");
+  for (const int digits : {7, 8, 9, 15, 16, 17, 23, 24, 25}) {
+    v.push_back(std::string(static_cast<std::size_t>(digits), '7'));
+    v.push_back("-" + std::string(static_cast<std::size_t>(digits), '3') + "." + "25");
+    v.push_back("." + std::string(static_cast<std::size_t>(digits), '1') + "e-7");
+  }
+  v.push_back("1." + std::string(98, '0'));  // 100 characters
+  v.push_back("1." + std::string(99, '0'));  // 101: too long
+  v.push_back("1." + std::string(95, '0') + "e+5");
+  v.push_back("1." + std::string(96, '0') + "e+5");
+  return v;
+}
+
+void expect_same_result(const ReadResult& a, const ReadResult& b, const std::string& name) {
+  EXPECT_EQ(a.outcome, b.outcome) << name;
+  EXPECT_EQ(a.condition, b.condition) << name;
+  EXPECT_EQ(a.taken, b.taken) << name;
+}
+
+TEST(ReadValues, ValuesPastTheTargetAreJudgedLikeStoredOnes) {
+  for (const std::string& value : boundary_values()) {
+    for (const std::string_view after : {" 6 7\n8 9 10\n"sv, "\n6\r\n7 8 9\n"sv, ", 6\t7"sv}) {
+      const std::string text = "5 " + value + std::string(after);
+      const std::string name = "text \"" + text + "\"";
+      TextReader stored(text);
+      TextReader judged(text);
+      std::vector<float> all(3, kOld);
+      std::vector<float> first(1, kOld);
+      const ReadResult a = read_values(stored, 3, all);
+      const ReadResult b = read_values(judged, 3, first);
+      expect_same_result(a, b, name);
+      if (a.outcome != ReadOutcome::kDone) continue;
+      EXPECT_TRUE(same(all[0], first[0])) << name;
+      // Both readers stand at the same place: the next reads agree.
+      const ReadResult a2 = read_values(stored, 3, all);
+      const ReadResult b2 = read_values(judged, 3, first);
+      expect_same_result(a2, b2, name + ", second read");
+      if (a2.outcome != ReadOutcome::kError) {
+        EXPECT_TRUE(same(all[0], first[0])) << name;
+      }
+    }
+  }
+}
+
+TEST(PassRow, AgreesWithAReadOfOneValue) {
+  for (const std::string& value : boundary_values()) {
+    for (const std::string_view before : {""sv, " \t"sv, "\n\n  "sv, ","sv, "/"sv, "\r\n"sv}) {
+      for (const std::string_view after :
+           {" 6 7\n8\n"sv, "\n"sv, "\r\n \r\n9\r\n"sv, ""sv, " x\x1A\n\x1A"sv, "/ 1e99\n\n"sv}) {
+        const std::string text = std::string(before) + value + std::string(after);
+        TextReader passed(text);
+        TextReader read(text);
+        for (int row = 1;; ++row) {
+          const std::string name = "text \"" + text + "\", row " + std::to_string(row);
+          const ReadResult a = pass_row(passed);
+          float converted = 0.0f;  // so that the value is converted, not only judged
+          const ReadResult b = read_values(read, 1, std::span<float>(&converted, 1));
+          expect_same_result(a, b, name);
+          if (a.outcome != ReadOutcome::kDone) break;
+          ASSERT_EQ(passed.window().size(), read.window().size()) << name;
+          ASSERT_EQ(passed.peek(), read.peek()) << name;
+        }
+      }
+    }
+  }
+}
+
 struct NumberCase {
   std::string_view text;
   float value;

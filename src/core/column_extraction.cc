@@ -19,6 +19,20 @@ float column_value(const RowBuffer& row, int32_t column) {
   return row[static_cast<std::size_t>(column) - 1];
 }
 
+// The columns that a value is taken from: the highest column of the row that
+// the request names, 0 when it names none. The values after it are only
+// judged, not converted, which changes nothing but the time a read takes.
+int32_t columns_used(const PlotRequest& request, int32_t width) {
+  int32_t used = 0;
+  const auto use = [&](int32_t column) {
+    if (column >= 1 && column <= width && column > used) used = column;
+  };
+  use(request.x_column);
+  for (int32_t k = 0; k < request.y_count; ++k) use(request.y_columns[static_cast<std::size_t>(k)]);
+  use(request.curve_column);
+  return used;
+}
+
 }  // namespace
 
 Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
@@ -33,7 +47,8 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
 
   const int32_t width = counts.column_count;
-  const std::span<float> read_into = std::span<float>(row).first(static_cast<std::size_t>(width));
+  const std::span<float> read_into =
+      std::span<float>(row).first(static_cast<std::size_t>(columns_used(request, width)));
   const bool keyed = request.curve_column != 0;
   for (int32_t i = 1; i <= counts.row_count; ++i) {
     const ReadResult result = read_values(file.reader(), width, read_into);

@@ -31,9 +31,8 @@ StatusOr<int32_t> count_rows(const FileRef& data_file) {
   DataFile file;
   if (Status s = open_data_file(data_file, file); !s.ok()) return s;
   int32_t row_count = 0;
-  float discarded = 0.0f;
   for (;;) {
-    const ReadResult result = read_values(file.reader(), 1, std::span<float>(&discarded, 1));
+    const ReadResult result = pass_row(file.reader());
     if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
     if (result.outcome == ReadOutcome::kError) {
       return Status::Fatal(read_failure(data_file, result));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -53,6 +54,38 @@ struct Digits {
   uint64_t value;
 };
 
+// The top bit of each byte of `word` that is not a digit, and no other bit.
+// A byte y = b ^ '0' is a digit's exactly when y <= 9. (y & 0x7F) + 0x76 is
+// at most 0xF5, so no lane carries into the next, and its top bit is set
+// exactly when y & 0x7F >= 10; y's own top bit covers y >= 0x80.
+constexpr uint64_t non_digit_lanes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t y = word ^ (kOnes * '0');
+  return (((y & (kOnes * 0x7F)) + kOnes * 0x76) | y) & (kOnes * 0x80);
+}
+
+// Every byte in every lane, beside bytes of every kind.
+constexpr bool lanes_agree_with_digit_test() {
+  constexpr uint64_t kTopBits = 0x8080808080808080;
+  for (unsigned c = 0; c < 256; ++c) {
+    for (int lane = 0; lane < 8; ++lane) {
+      for (const unsigned other : {0u, '5' + 0u, 0x7Fu, 0x80u, 0xFFu}) {
+        uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) word |= uint64_t{i == lane ? c : other} << (8 * i);
+        const bool digit = c - unsigned{'0'} <= 9;
+        const bool other_digit = other - unsigned{'0'} <= 9;
+        for (int i = 0; i < 8; ++i) {
+          const bool flagged = ((non_digit_lanes(word) >> (8 * i + 7)) & 1) != 0;
+          if (flagged != !(i == lane ? digit : other_digit)) return false;
+        }
+        if ((non_digit_lanes(word) & ~(kTopBits)) != 0) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(lanes_agree_with_digit_test());
+
 // A scan of the number at [p, end). With kStopped the byte at `end` may be
 // read and is a NUL, which no part of a number holds, so no scan needs a
 // bound: each one stops there at the latest.
@@ -74,6 +107,22 @@ struct NumberScan {
       value = value * 10 + d;
     }
     return {p, value};
+  }
+
+  // The end of the digits at p. Where eight bytes are at hand they are
+  // judged together (non_digit_lanes); the rest one at a time.
+  const char* skip_digits(const char* p) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t lanes = non_digit_lanes(word);
+        if (lanes != 0) return p + (std::countr_zero(lanes) >> 3);
+        p += 8;
+      }
+    }
+    while (!at_end(p) && static_cast<unsigned char>(*p) - unsigned{'0'} <= 9) ++p;
+    return p;
   }
 
   // The digits of an exponent, clamped to kExponentCeiling.
@@ -205,6 +254,52 @@ inline NumberResult finish_number(const ScannedNumber& number) {
   return {number.negative ? -single : single, 0};
 }
 
+// The bytes that certainly end a number where they stand: the separators,
+// and a CR, since the rest of its line is never seen.
+constexpr uint16_t kEndsNumber = kSeparator | kCarriageReturn;
+
+// A number whose value no element receives only needs judging, not
+// converting: the end of the number at p, when it is followed by a byte of
+// kEndsNumber and finish_number would certainly accept it; nullptr when
+// only scan_number and finish_number can tell.
+//
+// Why the judgement is the same: the text taken is the number grammar
+// itself, read the way scan_number reads it (a sign, digits, a point and
+// digits, and an exponent only when a digit follows its mark), so it ends
+// where scan_number's number ends. Its length is at most kLongestValue, so
+// scan_number keeps it. With w characters before the point and exponent e,
+// the value is below 10^(w + e); when w + e <= 38 that is below the largest
+// float, and a value that small is never out of range (a tiny one becomes
+// zero, which is no error). Everything else returns nullptr.
+template <bool kStopped>
+inline const char* check_number(const char* p, const char* end) {
+  constexpr int64_t kSafeMagnitude = 38;  // 10^38 < the largest float
+  const NumberScan<kStopped> scan{end};
+  const char* const start = p;
+  if (scan.holds(p, kSign)) ++p;
+  const char* const first = p;
+  p = scan.skip_digits(p);
+  const std::ptrdiff_t whole = p - first;
+  if (scan.holds(p, kPoint)) p = scan.skip_digits(p + 1);
+  if (!scan.holds(p, kExponentLetter | kSign)) {
+    // w is below the length, so a number this short needs no other test.
+    if (p - start > kSafeMagnitude) return nullptr;
+  } else {
+    if (in_class(*p, kExponentLetter)) ++p;
+    bool negative = false;
+    if (scan.holds(p, kSign)) negative = *p++ == '-';
+    const Digits exponent = scan.exponent(p);
+    if (exponent.end == p) return nullptr;
+    p = exponent.end;
+    const auto power = static_cast<int64_t>(exponent.value);
+    if (whole + (negative ? -power : power) > kSafeMagnitude || p - start > kLongestValue) {
+      return nullptr;
+    }
+  }
+  if ((!kStopped && p == end) || !in_class(*p, kEndsNumber)) return nullptr;
+  return p;
+}
+
 // ---------------------------------------------------------------------------
 // The values of a read that the window's scan leaves to the general path.
 
@@ -265,78 +360,65 @@ bool parse_repeat_count(std::string_view text, int64_t& count) {
 }
 
 // ---------------------------------------------------------------------------
-// One read of n values, in steps that share where it stands.
+// One read of n values: the scan of the window, and the general steps.
+
+// Where a read stands: the values taken so far, and whether the last thing
+// taken was a value. A comma right after a value is that value's separator;
+// any other comma stands for a null value.
+struct ReadProgress {
+  int32_t taken = 0;
+  bool after_value = false;
+};
+
+// The general steps of a read, for the bytes that the scan of the window
+// leaves to them; each works on the read's progress as handed over.
 class ValueRead {
  public:
-  ValueRead(TextReader& reader, int32_t n, std::span<float> target)
-      : reader_(reader), n_(n), target_(target) {}
+  ValueRead(TextReader& reader, int32_t n, std::span<float> target, ReadProgress progress)
+      : reader_(reader), n_(n), target_(target), progress_(progress) {}
 
-  ReadResult run();
+  ReadProgress progress() const { return progress_; }
+  // The separator `c`: a blank or line end, a comma (a null value unless it
+  // follows one), a slash, which ends the read and its line, or the end of
+  // the text or a refused read. Empty while the read goes on.
+  std::optional<ReadResult> take_separator(int c);
+  // A value with its repeat rules: "r*v" stands for r copies of v and "r*"
+  // for r null values. Returns 0, or the error number that ends the read.
+  int take_value();
+  ReadResult failed(int condition) const { return ended(ReadOutcome::kError, condition); }
 
  private:
-  template <bool kStopped>
-  void take_window_values(std::string_view window);
-  std::optional<ReadResult> take_separator(int c);
-  int take_value();
   int take_value_after_blanks(Value& value);
   void take_copies(int64_t copies, const float* number);
 
   ReadResult ended(ReadOutcome outcome, int condition) const {
-    return {outcome, condition, taken_};
+    return {outcome, condition, progress_.taken};
   }
-  ReadResult failed(int condition) const { return ended(ReadOutcome::kError, condition); }
 
   TextReader& reader_;
   const int32_t n_;
   const std::span<float> target_;
-  int32_t taken_ = 0;
-  // A comma right after a value is that value's separator; any other comma
-  // stands for a null value.
-  bool after_value_ = false;
+  ReadProgress progress_;
 };
 
-ReadResult ValueRead::run() {
-  while (taken_ < n_) {
-    // The common bytes are taken straight from the window: blanks, commas
-    // and numbers in it. The first byte that scan cannot judge goes to the
-    // general steps below, which see the text as the reader shows it; then
-    // the scan goes on.
-    const std::string_view window = reader_.window();
-    if (!window.empty()) {
-      if (reader_.window_is_stopped()) {
-        take_window_values<true>(window);
-      } else {
-        take_window_values<false>(window);
-      }
-      if (taken_ == n_) break;
-    }
-    const int c = reader_.peek();
-    if (c < 0 || shown_in_class(c, kSeparator)) {
-      if (const std::optional<ReadResult> end = take_separator(c)) return *end;
-    } else if (const int condition = take_value(); condition != 0) {
-      return failed(condition);
-    }
-  }
-  if (!reader_.skip_line()) return failed(kReadRefused);
-  return ended(ReadOutcome::kDone, 0);
-}
-
 // Takes blanks, line ends, commas and numbers from the start of `window`
-// until n values are taken or a byte needs the general steps. A number
-// qualifies when it is followed by a separator or a CR within the window
-// and converts without an error; a star, a quote, a long or invalid value,
-// a value out of range, or one that reaches the end of the window or a
-// 0x1A or NUL byte is left to the general steps, which convert the same way.
-template <bool kStopped>
-void ValueRead::take_window_values(std::string_view window) {
-  // The bytes that certainly end a number where they stand: the
-  // separators, and a CR, since the rest of its line is never seen.
-  constexpr uint16_t kEndsNumber = kSeparator | kCarriageReturn;
-  const std::size_t room = target_.size();
+// until n values are taken or a byte needs the general steps, and returns
+// where the read then stands. A number qualifies when it is followed by a
+// separator or a CR within the window and converts without an error; a
+// star, a quote, a long or invalid value, a value out of range, or one that
+// reaches the end of the window or a 0x1A or NUL byte is left to the
+// general steps, which convert the same way. With kJudgeRest, the values
+// past the end of target are judged by check_number where it can; without,
+// target has room for all n.
+template <bool kStopped, bool kJudgeRest>
+inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<float> target,
+                                       ReadProgress progress) {
+  const std::string_view window = reader.window();
+  const std::size_t room = target.size();
   const char* const start = window.data();
   const char* const end = start + window.size();
-  int32_t taken = taken_;
-  bool after_value = after_value_;
+  int32_t taken = progress.taken;
+  bool after_value = progress.after_value;
   const char* p = start;
   while (p != end) {
     const uint16_t classes = kByteClasses[static_cast<unsigned char>(*p)];
@@ -346,41 +428,69 @@ void ValueRead::take_window_values(std::string_view window) {
     }
     if ((classes & kComma) != 0) {
       ++p;
-      if (!after_value && ++taken == n_) break;
+      if (!after_value && ++taken == n) break;
       after_value = false;
       continue;
     }
     if ((classes & kStartsNumber) == 0) break;
-    const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
-    const char* const next = number.end;
-    if ((!kStopped && next == end) || !in_class(*next, kEndsNumber)) {
-      break;
+    const bool judged_only = kJudgeRest && static_cast<std::size_t>(taken) >= room;
+    const char* next = judged_only ? check_number<kStopped>(p, end) : nullptr;
+    if (next == nullptr) {
+      const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
+      next = number.end;
+      if ((!kStopped && next == end) || !in_class(*next, kEndsNumber)) break;
+      const NumberResult converted = finish_number(number);
+      if (converted.condition != 0) break;
+      if (!kJudgeRest || static_cast<std::size_t>(taken) < room) {
+        target[static_cast<std::size_t>(taken)] = converted.value;
+      }
     }
-    const NumberResult converted = finish_number(number);
-    if (converted.condition != 0) break;
     // A blank after the number, the commonest separator, is taken at once.
     p = *next == ' ' ? next + 1 : next;
-    if (static_cast<std::size_t>(taken) < room) {
-      target_[static_cast<std::size_t>(taken)] = converted.value;
-    }
     after_value = true;
-    if (++taken == n_) break;
+    if (++taken == n) break;
   }
-  reader_.take(static_cast<std::size_t>(p - start));
-  taken_ = taken;
-  after_value_ = after_value;
+  reader.take(static_cast<std::size_t>(p - start));
+  return {taken, after_value};
 }
 
-// The separator `c`: a blank or line end, a comma (a null value unless it
-// follows one), a slash, which ends the read and its line, or the end of
-// the text or a refused read. Empty while the read goes on.
+// One read of n > 0 values. Its progress lives here, in registers, while
+// the scan of the window takes nearly every value; the general steps get it
+// handed over and hand it back.
+template <bool kJudgeRest>
+ReadResult read_some_values(TextReader& reader, int32_t n, std::span<float> target) {
+  ReadProgress progress;
+  while (progress.taken < n) {
+    // The common bytes are taken straight from the window: blanks, commas
+    // and numbers in it. The first byte that scan cannot judge goes to the
+    // general steps below, which see the text as the reader shows it; then
+    // the scan goes on.
+    if (!reader.window().empty()) {
+      progress = reader.window_is_stopped()
+                     ? take_window_values<true, kJudgeRest>(reader, n, target, progress)
+                     : take_window_values<false, kJudgeRest>(reader, n, target, progress);
+      if (progress.taken == n) break;
+    }
+    ValueRead steps(reader, n, target, progress);
+    const int c = reader.peek();
+    if (c < 0 || shown_in_class(c, kSeparator)) {
+      if (const std::optional<ReadResult> end = steps.take_separator(c)) return *end;
+    } else if (const int condition = steps.take_value(); condition != 0) {
+      return steps.failed(condition);
+    }
+    progress = steps.progress();
+  }
+  if (!reader.skip_line()) return ReadResult{ReadOutcome::kError, kReadRefused, progress.taken};
+  return ReadResult{ReadOutcome::kDone, 0, progress.taken};
+}
+
 std::optional<ReadResult> ValueRead::take_separator(int c) {
   if (c == TextReader::kEnd) return ended(ReadOutcome::kEndOfFile, 0);
   if (c == TextReader::kFailed) return failed(kReadRefused);
   reader_.advance();
   if (c == ',') {
-    if (!after_value_) ++taken_;
-    after_value_ = false;
+    if (!progress_.after_value) ++progress_.taken;
+    progress_.after_value = false;
   } else if (c == '/') {
     if (!reader_.skip_line()) return failed(kReadRefused);
     return ended(ReadOutcome::kDone, 0);
@@ -388,8 +498,6 @@ std::optional<ReadResult> ValueRead::take_separator(int c) {
   return std::nullopt;
 }
 
-// A value with its repeat rules: "r*v" stands for r copies of v and "r*"
-// for r null values. Returns 0, or the error number that ends the read.
 int ValueRead::take_value() {
   if (shown_in_class(reader_.peek(), kTextOrPair)) return kInvalidNumber;
   Value value;
@@ -441,14 +549,14 @@ int ValueRead::take_value_after_blanks(Value& value) {
 // *number in those of them that have an element; a null value (no number)
 // leaves its elements as they were.
 void ValueRead::take_copies(int64_t copies, const float* number) {
-  const auto use = static_cast<int32_t>(std::min<int64_t>(copies, n_ - taken_));
+  const auto use = static_cast<int32_t>(std::min<int64_t>(copies, n_ - progress_.taken));
   if (number != nullptr) {
-    const auto first = static_cast<std::size_t>(taken_);
+    const auto first = static_cast<std::size_t>(progress_.taken);
     const std::size_t stored = std::min(first + static_cast<std::size_t>(use), target_.size());
     for (std::size_t i = first; i < stored; ++i) target_[i] = *number;
   }
-  taken_ += use;
-  after_value_ = true;
+  progress_.taken += use;
+  progress_.after_value = true;
 }
 
 }  // namespace
@@ -461,8 +569,44 @@ NumberResult parse_number(std::string_view text) {
   return finish_number(number);
 }
 
+ReadResult pass_row(TextReader& reader) {
+  // The common row: blanks and line ends, a number that check_number
+  // accepts, and the rest of its line up to an LF, all within the window.
+  // There read_values(reader, 1, {}) takes the blanks and line ends alike,
+  // takes that number as its one value (check_number accepts only what the
+  // conversion accepts, ending where it ends), and then passes over the
+  // rest of the line byte for byte up to the first LF, whatever the bytes
+  // between; so the reader is left where it would be, with the same result.
+  // Any other row, and a row that the window does not show whole, goes to
+  // read_values from where it started, since nothing has been taken yet.
+  const std::string_view window = reader.window();
+  const char* const start = window.data();
+  const char* const end = start + window.size();
+  const char* p = start;
+  while (p != end && in_class(*p, kBlank | kLineEnd)) ++p;
+  if (p != end && in_class(*p, kStartsNumber)) {
+    const char* const next =
+        reader.window_is_stopped() ? check_number<true>(p, end) : check_number<false>(p, end);
+    if (next != nullptr) {
+      const void* lf = std::memchr(next, '\n', static_cast<std::size_t>(end - next));
+      if (lf != nullptr) {
+        reader.take(static_cast<std::size_t>(static_cast<const char*>(lf) + 1 - start));
+        return ReadResult{ReadOutcome::kDone, 0, 1};
+      }
+    }
+  }
+  return read_values(reader, 1, {});
+}
+
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
-  if (n > 0) return ValueRead(reader, n, target).run();
+  if (n > 0) {
+    // The values past the end of target are only judged, which the scan
+    // does apart, so that the common read, which stores every value, is not
+    // crowded by the check.
+    if (target.size() >= static_cast<std::size_t>(n))
+      return read_some_values<false>(reader, n, target);
+    return read_some_values<true>(reader, n, target);
+  }
   // A read of no values passes over one line, whatever it holds.
   const int c = reader.peek();
   if (c == TextReader::kEnd) return ReadResult{ReadOutcome::kEndOfFile, 0, 0};

@@ -36,6 +36,10 @@ struct ReadResult {
 // unspecified.
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target);
 
+// Passes over one row, for counting rows: the same as
+// read_values(reader, 1, {}), result and position alike, only faster.
+ReadResult pass_row(TextReader& reader);
+
 // One value written in the number syntax (no separators in it): a float,
 // or the error number kInvalidReal or kRealOverflow. The decimal value is
 // rounded correctly to a double and that to a float; significant digits
