@@ -1,7 +1,9 @@
 #include "core/plot_driver.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/file_ref.h"
@@ -16,11 +18,32 @@
 
 namespace lpplot {
 
+namespace {
+
+struct FreeValues {
+  void operator()(RunValues* values) const { std::free(values); }
+};
+
+// One zeroed instance per run; the steps rely on the zero start. calloc
+// hands out a block this large as fresh pages that are zero already, so the
+// zero start costs no pass over the 144 KB (operator new and the members'
+// initializers would clear them once more, which is most of a short run). A
+// refusal is the std::bad_alloc that the program's entry reports, as for
+// every other allocation of the run.
+std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
+  // calloc creates the object: a RunValues is copied and destroyed
+  // trivially, and all-zero bytes are the zero start of every member.
+  static_assert(std::is_trivially_copyable_v<RunValues> &&
+                std::is_trivially_destructible_v<RunValues>);
+  void* block = std::calloc(1, sizeof(RunValues));
+  if (block == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<RunValues, FreeValues>(static_cast<RunValues*>(block));
+}
+
+}  // namespace
+
 Status plot_driver(const PlotRequest& request, RunContext& context) {
-  // One zeroed instance per run; the steps rely on the zero start. It comes
-  // from operator new like every other allocation of the run, so a refusal
-  // is the std::bad_alloc that the program's entry reports.
-  const auto run_values = std::make_unique<RunValues>();
+  const auto run_values = zeroed_run_values();
   RunValues& values = *run_values;
   RowBuffer row{};
   Destinations& destinations = context.destinations;
