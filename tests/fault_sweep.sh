@@ -14,7 +14,8 @@
 #   - no copy of standard input is left after status 0, unless the fault hit
 #     the final removal of the copy itself (its check or its unlink, whose
 #     failure is silent), and a copy that is left is whole;
-#   - no other file is left in the run's folder;
+#   - no other file is left in the run's folder, nor in its temporary
+#     folder ($TMPDIR);
 #   - it ends within a timeout.
 # The last line is the summary "N runs, M bad"; the exit status is 0 only
 # when M is 0. The program should be linked statically, so that the calls of
@@ -83,8 +84,8 @@ make_folder() {
 }
 
 # Runs scenario `$1` in the current folder behind the words `$2...` (strace
-# and its options), standard output and error into `$run_out` and `$run_err`;
-# prints the exit status.
+# and its options), standard output and error into `$run_out` and `$run_err`,
+# with `$run_tmp` as its temporary folder; prints the exit status.
 run_scenario() {
   local scenario=$1
   shift
@@ -92,9 +93,9 @@ run_scenario() {
   read -r -a words <<<"$(scenario_words "$scenario")"
   local -a command=(timeout -k 2 "$timeout_seconds" "$@" "$bin" "${words[@]}")
   case $(scenario_input "$scenario") in
-    file) "${command[@]}" <data.dat ;;
-    pipe) "${command[@]}" < <(cat data.dat) ;;
-    *) "${command[@]}" </dev/null ;;
+    file) TMPDIR=$run_tmp "${command[@]}" <data.dat ;;
+    pipe) TMPDIR=$run_tmp "${command[@]}" < <(cat data.dat) ;;
+    *) TMPDIR=$run_tmp "${command[@]}" </dev/null ;;
   esac >"$run_out" 2>"$run_err"
   echo $?
 }
@@ -132,6 +133,16 @@ folder_faults() {
   [ -z "$stray" ] || bad+=("stray files:$stray")
 }
 
+# A temporary file of the run's own left in its temporary folder `$1`.
+temporary_faults() {
+  local entry stray=''
+  for entry in "$1"/* "$1"/.[!.]*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    stray+=" ${entry##*/}"
+  done
+  [ -z "$stray" ] || bad+=("stray temporary files:$stray")
+}
+
 # The faults of the array `bad`, on one line.
 joined_faults() {
   local joined
@@ -150,9 +161,10 @@ sweep_one() {
   local run="$work/runs/$scenario.$call.$number.$errno"
   local ref="$work/ref/$scenario"
   local folder="$run/folder"
-  mkdir -p "$run"
+  mkdir -p "$run/tmp"
   cp -a "$ref/start" "$folder"
   local run_out="$run/stdout" run_err="$run/stderr" status
+  local run_tmp="$run/tmp"
   status=$(cd "$folder" &&
     run_scenario "$scenario" strace -f -o /dev/null \
       -e "inject=$call:error=$errno:when=$number")
@@ -187,6 +199,7 @@ sweep_one() {
       ;;
   esac
   folder_faults "$scenario" "$folder" "$status" "$in_removal"
+  temporary_faults "$run/tmp"
 
   if [ "${#bad[@]}" -eq 0 ]; then
     [ "$identical" = 1 ] && echo "ok identical" || echo "ok failed"
@@ -260,6 +273,8 @@ for scenario in "${scenarios[@]}"; do
   cp -a "$ref/start" "$ref/end"
   run_out="$ref/stdout"
   run_err="$ref/stderr"
+  mkdir -p "$ref/tmp"
+  run_tmp="$ref/tmp"
   (cd "$ref/end" && run_scenario "$scenario" strace -f -qq -y -o "$ref/trace" -e "trace=$kinds") \
     >"$ref/status"
   output=''
@@ -281,6 +296,7 @@ for scenario in "${scenarios[@]}"; do
     *) bad+=("status $(<"$ref/status")") ;;
   esac
   folder_faults "$scenario" "$ref/end" "$(<"$ref/status")" 0
+  temporary_faults "$ref/tmp"
   if [ "${#bad[@]}" -gt 0 ]; then
     echo "BAD $scenario: the unfaulted run: $(joined_faults)" >>"$work/reference_faults"
   fi
@@ -288,7 +304,7 @@ done
 
 # --- the faulted runs --------------------------------------------------------------
 export work bin timeout_seconds cr lf report_form
-export -f sweep_one folder_faults joined_faults run_scenario scenario_words scenario_input
+export -f sweep_one folder_faults temporary_faults joined_faults run_scenario scenario_words scenario_input
 results="$work/results"
 touch "$work/reference_faults"
 cp "$work/reference_faults" "$results"
