@@ -29,6 +29,9 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 command -v strace >/dev/null || { echo "$0: strace is needed" >&2; exit 2; }
 bin=$(realpath "$1")
+if command -v ldd >/dev/null && ldd "$bin" >/dev/null 2>&1; then
+  echo "note: $1 is linked dynamically, so the loader's calls are failed too"
+fi
 jobs=${LPPLOT_SWEEP_JOBS:-$(nproc 2>/dev/null || echo 2)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
