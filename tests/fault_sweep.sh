@@ -300,8 +300,10 @@ for scenario in "${scenarios[@]}"; do
   esac
   folder_faults "$scenario" "$ref/end" "$(<"$ref/status")" 0
   temporary_faults "$ref/tmp"
-  if [ "${#bad[@]}" -gt 0 ]; then
-    echo "BAD $scenario: the unfaulted run: $(joined_faults)" >>"$work/reference_faults"
+  if [ "${#bad[@]}" -eq 0 ]; then
+    echo "ok reference" >>"$work/references"
+  else
+    echo "BAD $scenario: the unfaulted run: $(joined_faults)" >>"$work/references"
   fi
 done
 
@@ -309,14 +311,14 @@ done
 export work bin timeout_seconds cr lf report_form
 export -f sweep_one folder_faults temporary_faults joined_faults run_scenario scenario_words scenario_input
 results="$work/results"
-touch "$work/reference_faults"
-cp "$work/reference_faults" "$results"
+cp "$work/references" "$results"
 xargs -P "$jobs" -L 1 bash -c 'sweep_one "$@"' sweep_one <"$jobs_file" >>"$results"
 runs=$(wc -l <"$results")
 bad_runs=$(grep -c '^BAD ' "$results")
 grep '^BAD ' "$results" | sort
-# A sweep in which every run went as the reference did failed nothing.
-if ! grep -qv '^ok identical$' "$results"; then
+# A sweep in which every faulted run went as its reference did failed
+# nothing.
+if ! grep -qE '^ok failed$|^BAD [^:]+: [a-z0-9_]+ #' "$results"; then
   echo "no faulted run failed: the faults were not injected"
   bad_runs=$((bad_runs + 1))
 fi
