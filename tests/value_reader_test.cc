@@ -177,11 +177,12 @@ TEST(ReadValues, Repeats) {
 
 TEST(ReadValues, InvalidValuesEndTheRead) {
   const std::string zeros99(99, '0');
-  const std::string hundred = zeros99 + "5";                             // 100 characters: 5
-  const std::string hundred_one = zeros99 + "05";                        // 101 characters
-  const std::string repeat_hundred = "1*" + std::string(97, '0') + "5";  // 100 with the prefix
-  const std::string repeat_hundred_one = "1*" + std::string(98, '0') + "5";
-  const std::string zero_count_long = "0*" + std::string(200, '1');
+  const std::string hundred = zeros99 + "5";       // 100 characters: 5
+  const std::string hundred_one = zeros99 + "05";  // 101 characters
+  const std::string repeat_hundred =
+      std::string("1*").append(97, '0') + "5";  // 100 with the prefix
+  const std::string repeat_hundred_one = std::string("1*").append(98, '0') + "5";
+  const std::string zero_count_long = std::string("0*").append(200, '1');
   const std::string quoted_long = std::string("'").append(200, '1');
   const Case cases[] = {
       {hundred, {done({5})}},
@@ -269,19 +270,19 @@ std::vector<std::string> boundary_values() {
   const std::string nines(38, '9');
   v.push_back(nines);        // below 10^38: in range
   v.push_back(nines + "9");  // about 10^39: out of range
-  v.push_back("-" + nines + "9");
-  v.push_back("1" + std::string(38, '0'));
-  v.push_back("0." + nines + "9e39");  // below 10^39
+  v.push_back(std::string("-").append(nines) + "9");
+  v.push_back(std::string("1").append(38, '0'));
+  v.push_back(std::string("0.").append(nines) + "9e39");  // below 10^39
   v.push_back(std::string(37, '0') + "4e1");
   for (const int digits : {7, 8, 9, 15, 16, 17, 23, 24, 25}) {
     v.push_back(std::string(static_cast<std::size_t>(digits), '7'));
-    v.push_back("-" + std::string(static_cast<std::size_t>(digits), '3') + "." + "25");
-    v.push_back("." + std::string(static_cast<std::size_t>(digits), '1') + "e-7");
+    v.push_back(std::string("-").append(static_cast<std::size_t>(digits), '3') + "." + "25");
+    v.push_back(std::string(".").append(static_cast<std::size_t>(digits), '1') + "e-7");
   }
-  v.push_back("1." + std::string(98, '0'));  // 100 characters
-  v.push_back("1." + std::string(99, '0'));  // 101: too long
-  v.push_back("1." + std::string(95, '0') + "e+5");
-  v.push_back("1." + std::string(96, '0') + "e+5");
+  v.push_back(std::string("1.").append(98, '0'));  // 100 characters
+  v.push_back(std::string("1.").append(99, '0'));  // 101: too long
+  v.push_back(std::string("1.").append(95, '0') + "e+5");
+  v.push_back(std::string("1.").append(96, '0') + "e+5");
   return v;
 }
 
