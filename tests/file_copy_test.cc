@@ -21,9 +21,10 @@ TEST(CopyContents, TakesAtMostTheLimit) {
     bool too_large;
   };
   const Case cases[] = {
-      {0, 0, false},          {1, 0, true},           {10, 10, false},
-      {11, 10, true},         {200000, 200000, false}, {200001, 200000, true},
-      {200000, 70000, true},  {200000, kNoCopyLimit, false},
+      {0, 0, false},           {1, 0, true},
+      {10, 10, false},         {11, 10, true},
+      {200000, 200000, false}, {200001, 200000, true},
+      {200000, 70000, true},   {200000, kNoCopyLimit, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));

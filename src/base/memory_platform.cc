@@ -127,8 +127,8 @@ Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   const int identity_error = path == unidentified_ ? identity_error_ : 0;
   const int write_error = path == unwritable_ ? write_error_ : 0;
   if (identity_error != 0 || write_error != 0) {
-    opened.file = std::make_unique<FaultyFile>(std::move(opened.file), identity_error,
-                                               write_room_, write_error);
+    opened.file = std::make_unique<FaultyFile>(std::move(opened.file), identity_error, write_room_,
+                                               write_error);
   }
   return opened;
 }
