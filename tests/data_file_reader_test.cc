@@ -10,7 +10,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "base/io_failure.h"
 #include "base/memory_platform.h"
@@ -243,6 +248,29 @@ TEST_F(DataFileReaderTest, PassesReadTheOneOpening) {
   EXPECT_EQ(counts_.row_count, 2);
   EXPECT_EQ(counts_.column_count, 3);
 }
+
+#ifndef _WIN32
+// A data file that can be read only once is copied up to the platform's
+// limit: a FIFO of exactly the limit is read whole, an endless device is
+// refused with F6701 once it gives one byte more.
+TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
+  platform_.set_settings(PlatformSettings{8});
+  const fs::path fifo = folder_ / "pipe.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << "1 2\n3 4\n"; });
+  const Status s = read(locate_file("pipe.dat", folder_, platform_));
+  writer.join();
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(counts_.row_count, 2);
+  EXPECT_EQ(counts_.column_count, 2);
+
+  fs::create_symlink("/dev/zero", folder_ / "zero.dat");
+  const Status endless = read(locate_file("zero.dat", folder_, platform_));
+  ASSERT_TRUE(endless.fatal());
+  EXPECT_EQ(io_failure_report(endless.failure()),
+            "\r\nrun-time error F6701: READ(zero.dat)\r\n- data larger than 8 bytes\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace lpplot

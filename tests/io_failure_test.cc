@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,17 @@ TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
   MemoryFile long_err;
   report_out_of_memory(long_err, long_name);
   EXPECT_EQ(long_err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, long_name)));
+}
+
+// The report of a copy past its limit names the limit: the program's own
+// of 1 GiB as "1 GiB", a test's small one in bytes.
+TEST(TooLargeFailure, NamesTheLimit) {
+  EXPECT_EQ(io_failure_report(too_large_failure("CON", uint64_t{1} << 30)),
+            "\r\nrun-time error F6701: READ(CON)\r\n- data larger than 1 GiB\r\n");
+  EXPECT_EQ(too_large_failure("zero.dat", uint64_t{3} << 30).message, "data larger than 3 GiB");
+  EXPECT_EQ(too_large_failure("zero.dat", (uint64_t{1} << 30) + 1).message,
+            "data larger than 1073741825 bytes");
+  EXPECT_EQ(too_large_failure("zero.dat", 10).message, "data larger than 10 bytes");
 }
 
 TEST(StandardMessage, EveryTableNumberHasItsText) {

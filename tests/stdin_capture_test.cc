@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/io_failure.h"
 #include "base/memory_platform.h"
 #include "scratch_folder.h"
 
@@ -155,6 +156,57 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
     EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");
     EXPECT_EQ(s.failure().message, c.message);
     EXPECT_EQ(read_file(copy / "inside"), "keep me");
+  }
+}
+
+// Standard input of exactly the limit is copied; one byte more ends the
+// capture with F6701 before the folder is touched, having read no more than
+// that one byte past the limit.
+TEST_F(StdinCaptureTest, TakesAtMostTheCopyLimit) {
+  struct Case {
+    std::string input;
+    bool too_large;
+  };
+  const Case cases[] = {
+      {"1 2\n3 4\n", false},
+      {"1 2\n3 4\n5", true},
+      {std::string(100000, '7'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 20));
+    MemoryPlatform platform(c.input);
+    platform.set_settings(PlatformSettings{8});
+    PlotRequest request;
+    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    if (!c.too_large) {
+      ASSERT_TRUE(captured.ok());
+      EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.input);
+      remove_captured_input(platform, folder_, captured.value());
+      continue;
+    }
+    ASSERT_TRUE(captured.status().fatal());
+    EXPECT_EQ(io_failure_report(captured.status().failure()),
+              "\r\nrun-time error F6701: READ(CON)\r\n- data larger than 8 bytes\r\n");
+    EXPECT_EQ(platform.input().bytes_read(), 9u);
+    EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+  }
+}
+
+// A copy that the disk cannot take whole is the WRITE report, whichever
+// write fails (the last one too), and is removed: no part of the data is
+// left behind under the copy's name.
+TEST_F(StdinCaptureTest, CopyThatCannotBeWrittenWholeIsRemoved) {
+  const std::string input(100000, '7');
+  for (const std::size_t room : {std::size_t{0}, std::size_t{5}, input.size()}) {
+    SCOPED_TRACE(room);
+    MemoryPlatform platform(input);
+    platform.refuse_writes_to(folder_ / "plot_tmp.zz1", room, ENOSPC);
+    PlotRequest request;
+    const Status s = capture_standard_input(platform, folder_, request).status();
+    ASSERT_TRUE(s.fatal());
+    EXPECT_EQ(io_failure_report(s.failure()),
+              "\r\nrun-time error F6600: WRITE(plot_tmp.zz1)\r\n- No space left on device\r\n");
+    EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
   }
 }
 

@@ -1,17 +1,27 @@
 #include "base/file_copy.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace lpplot {
 
-CopyOutcome copy_contents(File& source, File& target) {
+CopyOutcome copy_contents(File& source, File& target, std::uint64_t limit) {
   std::array<char, 1 << 16> buffer;
   CopyOutcome outcome;
+  std::uint64_t copied = 0;
   for (;;) {
-    const Transfer got = source.read(buffer);
+    // Close to the limit a read asks for what is left and one byte more: a
+    // source that ends exactly at the limit is copied whole, and one that
+    // goes on (an endless device) is read no further than it takes to tell.
+    const std::uint64_t room = limit - copied;
+    const std::size_t wanted =
+        room < buffer.size() ? static_cast<std::size_t>(room) + 1 : buffer.size();
+    const Transfer got = source.read(std::span(buffer.data(), wanted));
     if (got.error != 0) return CopyOutcome{CopyStep::kRead, got.error, outcome.last};
     if (got.count == 0) return outcome;
+    if (got.count > room) return CopyOutcome{CopyStep::kTooLarge, 0, outcome.last};
+    copied += got.count;
     outcome.last = buffer[got.count - 1];
     const Transfer put = target.write_all(std::string_view(buffer.data(), got.count));
     if (put.error != 0) return CopyOutcome{CopyStep::kWrite, put.error, outcome.last};
@@ -25,7 +35,7 @@ TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_
     copy.outcome = CopyOutcome{CopyStep::kOpen, opened.error};
     return copy;
   }
-  copy.outcome = copy_contents(source, *opened.file);
+  copy.outcome = copy_contents(source, *opened.file, platform.settings().copy_limit);
   if (copy.outcome.failed != CopyStep::kNone) return copy;
   if (end_last_line && copy.outcome.last != '\n') {
     const Transfer put = opened.file->write_all("\n");

@@ -56,6 +56,13 @@ IoFailure close_failure(std::string_view file_name, int error_number) {
   return system_failure(kCloseFailed, kOpClose, file_name, error_number);
 }
 
+IoFailure too_large_failure(std::string_view file_name, std::uint64_t limit) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  const std::string size = limit != 0 && limit % kGiB == 0 ? std::to_string(limit / kGiB) + " GiB"
+                                                           : std::to_string(limit) + " bytes";
+  return IoFailure{kCopyTooLarge, kOpRead, std::string(file_name), "data larger than " + size};
+}
+
 namespace {
 
 // A control character of a name would reach standard error as it is: a CR

@@ -4,6 +4,7 @@
 #ifndef LPPLOT_BASE_IO_FAILURE_H_
 #define LPPLOT_BASE_IO_FAILURE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ inline constexpr int kOutputIsDataFile = 6422;  // "output file is the data file
 inline constexpr int kWriteFailed = 6600;       // a write or flush was refused (disk full, ...)
 inline constexpr int kCloseFailed = 6601;       // closing a file failed
 inline constexpr int kOutOfMemory = 6700;       // "not enough memory"
+inline constexpr int kCopyTooLarge = 6701;      // a copy of data read once outgrew its limit
 
 // The operations a report can name, as printed.
 inline constexpr std::string_view kOpOpen = ": OPEN(";
@@ -59,6 +61,11 @@ IoFailure open_refused_failure(std::string_view file_name, int error_number);
 // A failed write or close, with the system's text for `error_number`.
 IoFailure write_failure(std::string_view file_name, int error_number);
 IoFailure close_failure(std::string_view file_name, int error_number);
+
+// F6701, a READ of `file_name`: the data held more than the `limit` bytes a
+// copy may take. The message names the limit: "data larger than 1 GiB" for
+// the program's own, in bytes when it is no whole number of GiB.
+IoFailure too_large_failure(std::string_view file_name, std::uint64_t limit);
 
 // The report exactly as the program prints it:
 // CR LF "run-time error F6103: READ(name)" CR LF "- message" CR LF

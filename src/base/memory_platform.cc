@@ -58,22 +58,39 @@ std::string MemoryFile::written() const {
 
 namespace {
 
-// A file of the machine that cannot tell which file it is; everything else
-// it does as the file it wraps.
-class UnidentifiedFile : public File {
+// A file of the machine with the faults a test asked for: with an
+// `identity_error` it cannot tell which file it is, and its writes take
+// `room` bytes in all before they fail with `write_error`, as on a full
+// disk. Everything else it does as the file it wraps.
+class FaultyFile : public File {
  public:
-  UnidentifiedFile(std::unique_ptr<File> file, int error) : file_(std::move(file)), error_(error) {}
+  FaultyFile(std::unique_ptr<File> file, int identity_error, std::size_t room, int write_error)
+      : file_(std::move(file)),
+        identity_error_(identity_error),
+        room_(room),
+        write_error_(write_error) {}
   Transfer read(std::span<char> buffer) override { return file_->read(buffer); }
-  Transfer write_all(std::string_view bytes) override { return file_->write_all(bytes); }
+  Transfer write_all(std::string_view bytes) override {
+    if (write_error_ == 0) return file_->write_all(bytes);
+    const std::size_t taken = std::min(bytes.size(), room_);
+    room_ -= taken;
+    Transfer put = file_->write_all(bytes.substr(0, taken));
+    if (put.error == 0 && taken < bytes.size()) put.error = write_error_;
+    return put;
+  }
   int seek_to_start() override { return file_->seek_to_start(); }
   int truncate() override { return file_->truncate(); }
-  FileIdentity identity() override { return FileIdentity{error_}; }
+  FileIdentity identity() override {
+    return identity_error_ != 0 ? FileIdentity{identity_error_} : file_->identity();
+  }
   bool is_terminal() override { return file_->is_terminal(); }
   int close() override { return file_->close(); }
 
  private:
   std::unique_ptr<File> file_;
-  int error_;
+  int identity_error_;
+  std::size_t room_;
+  int write_error_;
 };
 
 }  // namespace
@@ -97,10 +114,21 @@ void MemoryPlatform::refuse_identity_of(const std::filesystem::path& path, int e
   identity_error_ = error;
 }
 
+void MemoryPlatform::refuse_writes_to(const std::filesystem::path& path, std::size_t room,
+                                      int error) {
+  unwritable_ = path;
+  write_room_ = room;
+  write_error_ = error;
+}
+
 Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   Opened opened = files_->open(path, mode);
-  if (opened.file != nullptr && identity_error_ != 0 && path == unidentified_) {
-    opened.file = std::make_unique<UnidentifiedFile>(std::move(opened.file), identity_error_);
+  if (opened.file == nullptr) return opened;
+  const int identity_error = path == unidentified_ ? identity_error_ : 0;
+  const int write_error = path == unwritable_ ? write_error_ : 0;
+  if (identity_error != 0 || write_error != 0) {
+    opened.file = std::make_unique<FaultyFile>(std::move(opened.file), identity_error, write_room_,
+                                               write_error);
   }
   return opened;
 }

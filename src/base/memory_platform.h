@@ -1,7 +1,8 @@
 // A platform for tests and fuzz targets: its standard streams are strings,
 // every write to them is kept apart, and a test can make them refuse reads
 // or writes or pass for terminals. Files and folders are the machine's own,
-// but a test can make the identity of a file, or the folder lock, fail.
+// but a test can make the identity of a file, its writes, or the folder lock
+// fail.
 #ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
 #define LPPLOT_BASE_MEMORY_PLATFORM_H_
 
@@ -82,6 +83,9 @@ class MemoryPlatform : public Platform {
   // Every file opened by the name `path` from now on fails to tell its
   // identity, with `error`, as a status call on a network file system can.
   void refuse_identity_of(const std::filesystem::path& path, int error);
+  // Every file opened by the name `path` from now on takes `room` bytes of
+  // writes in all, then refuses the rest with `error`, as a full disk does.
+  void refuse_writes_to(const std::filesystem::path& path, std::size_t room, int error);
   // Every folder lock from now on fails with `error`.
   void refuse_locks(int error) { lock_error_ = error; }
   // Every folder lock from now on acts as if another program held it: it
@@ -103,6 +107,9 @@ class MemoryPlatform : public Platform {
   bool share_output_ = false;
   std::filesystem::path unidentified_;
   int identity_error_ = 0;
+  std::filesystem::path unwritable_;
+  std::size_t write_room_ = 0;
+  int write_error_ = 0;
   int lock_error_ = 0;
   bool locks_wait_ = false;
   std::unique_ptr<Platform> files_;

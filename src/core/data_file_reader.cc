@@ -122,6 +122,8 @@ Status hold_data_file(FileRef& data_file) {
     case CopyStep::kNone: break;
     case CopyStep::kOpen: return Status::Fatal(open_refused_failure(data_file.name, outcome.error));
     case CopyStep::kRead: return refused_read(data_file);
+    case CopyStep::kTooLarge:
+      return Status::Fatal(too_large_failure(data_file.name, platform.settings().copy_limit));
     case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
     case CopyStep::kRewind:
       return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));

@@ -42,7 +42,8 @@ class DataFile {
 // into an unnamed temporary file and closed, and the copy is kept instead.
 // Fails with the report of the open (F6416 when no such file exists), F6420
 // when the system cannot tell what the opening is, F6500 for a refused read
-// of it, or F6600 WRITE when the copy cannot be written.
+// of it, F6701 when it holds more than the platform's copy_limit bytes (an
+// endless device, say), or F6600 WRITE when the copy cannot be written.
 Status hold_data_file(FileRef& data_file);
 
 // Starts a pass over the data: sets the run's opening of the data file

@@ -29,6 +29,8 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
     case CopyStep::kNone: return std::move(copy.file);
     case CopyStep::kOpen: return Status::Fatal(refused_open(outcome.error));
     case CopyStep::kRead: return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
+    case CopyStep::kTooLarge:
+      return Status::Fatal(too_large_failure("CON", platform.settings().copy_limit));
     case CopyStep::kWrite: return Status::Fatal(write_failure(name, outcome.error));
     case CopyStep::kRewind: break;
   }
@@ -72,9 +74,14 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   // the removal is refused, never opened.
   Opened opened = platform.open(path, OpenMode::kCreateNew);
   if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
-  const CopyOutcome copied = copy_contents(*data.value(), *opened.file);
-  if (copied.failed == CopyStep::kWrite) return Status::Fatal(write_failure(name, copied.error));
-  if (copied.failed == CopyStep::kRead) {
+  // The data were bounded as they were read; this copy takes them all.
+  const CopyOutcome copied = copy_contents(*data.value(), *opened.file, kNoCopyLimit);
+  if (copied.failed != CopyStep::kNone) {
+    // A copy that could not be written whole (a full disk) would be left
+    // behind as if it held the data, so it goes; only a whole copy stays.
+    [[maybe_unused]] const int closed = opened.file->close();
+    [[maybe_unused]] const int removed = platform.remove(path);
+    if (copied.failed == CopyStep::kWrite) return Status::Fatal(write_failure(name, copied.error));
     return Status::Fatal(io_failure(kReadRefused, kOpRead, name));
   }
   if (opened.file->seek_to_start() != 0) {

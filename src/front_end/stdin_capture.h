@@ -47,10 +47,12 @@ struct CapturedInput {
 // A folder that cannot be opened or locked for want of permission or of
 // support (EACCES, ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF) is used
 // without the lock. Fails with F6500 READ(CON) when standard input refuses
-// to be read (it is closed, say), F6420 OPEN(plot_tmp.zz1) with the reason
+// to be read (it is closed, say), F6701 READ(CON) when it holds more than
+// the platform's copy_limit bytes, F6420 OPEN(plot_tmp.zz1) with the reason
 // when the lock fails otherwise, the old entry cannot be removed (a folder
 // that is not empty) or the file cannot be made, and F6600 WRITE when the
-// data cannot be written.
+// data cannot be written. A "plot_tmp.zz1" that could not be written whole
+// is removed again, so only a whole copy is ever left behind.
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
                                                const std::filesystem::path& folder,
                                                PlotRequest& request);
