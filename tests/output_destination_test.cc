@@ -27,6 +27,9 @@ std::string visible_name(std::string_view text) {
 class OutputDestinationTest : public ScratchFolderTest {
  protected:
   void TearDown() override {
+    // Windows keeps a file that is still open in its folder, and the folder
+    // with it.
+    destinations_.output_file = OutputDestination{};
     std::error_code ignored;
     fs::permissions(folder_ / "out.txt", fs::perms::owner_all, ignored);
     ScratchFolderTest::TearDown();
@@ -194,7 +197,9 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
   };
   for (const Case& c : cases) {
 #ifdef _WIN32
-    if (c.windows_device) continue;
+    // There the bare names are the system's devices, which no test opens
+    // (the Windows device test below checks them on a stand-in).
+    if (c.windows_device && std::string_view(c.file).find('/') == std::string_view::npos) continue;
 #endif
     write_file(folder_ / c.file, "an old content longer than the records");
     MemoryPlatform platform;
@@ -214,7 +219,7 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
 // name or its folder looks like one.
 TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
   for (const char* folder : {"nul.d", "con.d", "err.d"}) {
-    fs::create_directories(folder_ / folder);
+    fs::create_directory(test_path(folder_ / folder));
     const std::string name = std::string(folder) + "/out";
     ASSERT_TRUE(open(name).ok()) << name;
     EXPECT_EQ(chosen_, &destinations_.output_file) << name;
