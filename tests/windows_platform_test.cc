@@ -97,7 +97,8 @@ TEST_F(WindowsFilesTest, DeviceNamesInAFolderAreFiles) {
 
 // Names outside the ANSI code page: the words and the files in UTF-8.
 TEST_F(WindowsFilesTest, NamesOutsideTheCodePage) {
-  const std::string name = "d\xc3\xa4t\xc3\xa4 \xce\xb1\xce\xb2 \xe2\x82\xac.txt";  // "dätä αβ €.txt"
+  const std::string name =
+      "d\xc3\xa4t\xc3\xa4 \xce\xb1\xce\xb2 \xe2\x82\xac.txt";  // "dätä αβ €.txt"
   Opened made = platform_->open(folder_ / path_from_name(name), OpenMode::kCreateNew);
   ASSERT_NE(made.file, nullptr) << made.error;
   EXPECT_EQ(made.file->close(), 0);
@@ -202,7 +203,7 @@ TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
     const char* device;
   };
   const Case cases[] = {
-      {"PRN", "\\\\.\\PRN"},      {" prn.txt ", "\\\\.\\PRN"}, {"Lpt1.out", "\\\\.\\LPT1"},
+      {"PRN", "\\\\.\\PRN"},     {" prn.txt ", "\\\\.\\PRN"}, {"Lpt1.out", "\\\\.\\LPT1"},
       {"aux.dat", "\\\\.\\AUX"}, {"COM1", "\\\\.\\COM1"},
   };
   for (const Case& c : cases) {

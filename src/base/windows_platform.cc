@@ -69,8 +69,8 @@ class HandleFile : public File {
     if (at_end_) return {};
     if (!usable()) return {0, EBADF};
     DWORD got = 0;
-    const DWORD wanted = buffer.size() < kLargestTransfer ? static_cast<DWORD>(buffer.size())
-                                                          : kLargestTransfer;
+    const DWORD wanted =
+        buffer.size() < kLargestTransfer ? static_cast<DWORD>(buffer.size()) : kLargestTransfer;
     if (ReadFile(handle_, buffer.data(), wanted, &got, nullptr) == 0) {
       const DWORD error = GetLastError();
       // A pipe whose writer has gone has reached its end.
@@ -168,10 +168,10 @@ class HandleFile : public File {
 
 // The lock of a folder: a mutex owned while this lives. The system lets it
 // go when the program dies; the next waiter then takes it.
-class MutexLock : public File {
+class MutexLock final : public File {
  public:
   explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
-  ~MutexLock() override { [[maybe_unused]] const int closed = close(); }
+  ~MutexLock() override { [[maybe_unused]] const int released = release(); }
 
   Transfer read(std::span<char> /*buffer*/) override { return {0, EBADF}; }
   Transfer write_all(std::string_view /*bytes*/) override { return {0, EBADF}; }
@@ -179,7 +179,10 @@ class MutexLock : public File {
   int truncate() override { return EBADF; }
   FileIdentity identity() override { return FileIdentity{EBADF}; }
   bool is_terminal() override { return false; }
-  int close() override {
+  int close() override { return release(); }
+
+ private:
+  int release() {
     if (mutex_ == nullptr) return 0;
     const HANDLE mutex = mutex_;
     mutex_ = nullptr;
@@ -188,7 +191,6 @@ class MutexLock : public File {
     return released != 0 ? released : closed;
   }
 
- private:
   HANDLE mutex_;
 };
 
@@ -238,8 +240,8 @@ std::uint64_t fnv1a(std::wstring_view text) {
 std::wstring final_path(HANDLE folder) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(folder, path.data(),
-                                                   static_cast<DWORD>(path.size()), 0);
+    const DWORD length =
+        GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()), 0);
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -307,7 +309,8 @@ std::filesystem::path literal_path(const std::filesystem::path& path) {
   const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
   if (text.size() > 2 && separator(text[0]) && separator(text[1])) {
     // \\server\share\...: a network name, whatever the library makes of it.
-    const std::wstring rest = std::filesystem::path(text.substr(2)).lexically_normal().make_preferred();
+    const std::wstring rest =
+        std::filesystem::path(text.substr(2)).lexically_normal().make_preferred();
     return L"\\\\?\\UNC\\" + rest;
   }
   std::filesystem::path full = path;
@@ -403,11 +406,9 @@ Opened WindowsPlatform::open_temporary() {
   // same: another program's file may have it, so the next one is tried.
   const std::uint64_t stamp = GetTickCount64();
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    const std::wstring name = folder + L"lpplot-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(stamp) + L"-" + std::to_wstring(attempt) +
-                              L".tmp";
-    const HANDLE handle = create_file(literal_path(name), GENERIC_READ | GENERIC_WRITE,
-                                      CREATE_NEW,
+    const std::wstring name = folder + L"lpplot-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(stamp) + L"-" + std::to_wstring(attempt) + L".tmp";
+    const HANDLE handle = create_file(literal_path(name), GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
     if (handle != INVALID_HANDLE_VALUE) return opened(handle);
     if (GetLastError() != ERROR_FILE_EXISTS) return Opened{nullptr, last_error()};
@@ -416,8 +417,8 @@ Opened WindowsPlatform::open_temporary() {
 }
 
 Opened WindowsPlatform::lock_folder(const std::filesystem::path& folder) {
-  const HANDLE handle = create_file(literal_path(folder.empty() ? "." : folder), 0,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  const HANDLE handle = create_file(literal_path(folder.empty() ? "." : folder), 0, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return Opened{nullptr, last_error()};
   const std::wstring path = final_path(handle);
   const int resolved = path.empty() ? last_error() : 0;
@@ -442,9 +443,8 @@ int WindowsPlatform::remove(const std::filesystem::path& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
   // A link to a folder is a folder entry itself; it goes as one, its
   // target stays.
-  const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                           ? RemoveDirectoryW(name.c_str())
-                           : DeleteFileW(name.c_str());
+  const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name.c_str())
+                                                                    : DeleteFileW(name.c_str());
   return removed != 0 ? 0 : last_error();
 }
 
