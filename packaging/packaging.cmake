@@ -42,6 +42,7 @@ else()
   set(lpplot_changelog_installed ${lpplot_changelog})
 endif()
 
+if(NOT WIN32)
 install(TARGETS lpplot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${lpplot_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/copyright
@@ -49,6 +50,30 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/copyright
               ${PROJECT_SOURCE_DIR}/docs/gallery.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+
+# --- Windows: one folder, zipped (cpack -G ZIP) ---------------------------------
+# lpplot.exe beside its manual as plain text with CR LF line ends (made with
+# the build machine's groff), the licence, the README and the examples.
+if(WIN32)
+  install(TARGETS lpplot RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples)
+  find_program(LPPLOT_GROFF groff)
+  if(LPPLOT_GROFF)
+    set(lpplot_manual_text ${PROJECT_BINARY_DIR}/lpplot.txt)
+    add_custom_command(
+      OUTPUT ${lpplot_manual_text}
+      COMMAND sh -c "${LPPLOT_GROFF} -man -Tascii -P-cbou \"$1\" | sed 's/$/\\r/' > \"$2\""
+              sh ${PROJECT_BINARY_DIR}/lpplot.1 ${lpplot_manual_text}
+      DEPENDS ${PROJECT_BINARY_DIR}/lpplot.1
+      VERBATIM)
+    add_custom_target(lpplot_manual_text ALL DEPENDS ${lpplot_manual_text})
+    install(FILES ${lpplot_manual_text} DESTINATION .)
+  else()
+    message(WARNING "lpplot: groff not found; the Windows zip is made without the manual")
+  endif()
+endif()
 
 # --- binary packages -----------------------------------------------------------
 # The values below reach cpack exactly as written (the patterns' escapes too).
@@ -61,7 +86,12 @@ file(READ ${CMAKE_CURRENT_LIST_DIR}/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_CONTACT "${LPPLOT_MAINTAINER}")
-set(CPACK_GENERATOR "DEB;TGZ")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LPPLOT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -8,7 +8,7 @@
 #include "front_end/run_program.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv, argv + argc);
+  const std::vector<std::string> words = lpplot::native_command_words(argc, argv);
   const std::unique_ptr<lpplot::Platform> platform = lpplot::make_native_platform();
   return lpplot::run_program(words, *platform, std::filesystem::path());
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ref.h"
 #include "base/memory_platform.h"
 #include "front_end/run_program.h"
 #include "scratch_folder.h"
@@ -43,6 +44,7 @@ struct Case {
   std::string title;
   std::vector<std::string> args;
   int status = 0;
+  std::string posix_only;  // why the case cannot run on Windows; empty when it can
   std::vector<Section> sections;
 };
 
@@ -150,6 +152,9 @@ Case read_case(const fs::path& path) {
       c.args = split_words(line.substr(5));
     } else if (line.starts_with("status:")) {
       c.status = std::stoi(line.substr(7));
+    } else if (line.starts_with("posix-only:")) {
+      c.posix_only = std::string(trim_blanks(line.substr(11)));
+      if (c.posix_only.empty()) c.posix_only = "(no reason given)";
     }
   }
   close_section();
@@ -246,7 +251,7 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
   }
   outcome.out = read_file(streams / "stdout");
   outcome.err = read_file(streams / "stderr");
-  fs::remove_all(streams);
+  remove_folder(streams);
 #else
   ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; " << words.size()
                 << " words, " << stdin_bytes.size() << " bytes of input, in " << folder;
@@ -256,12 +261,26 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
 
 class EndToEnd : public ::testing::TestWithParam<fs::path> {};
 
+// Whether the cases run on Windows: this runner built for it, or a program
+// built for it (an .exe) run as a process.
+bool runs_on_windows([[maybe_unused]] const std::string& program) {
+#ifdef _WIN32
+  return true;
+#else
+  return program.ends_with(".exe");
+#endif
+}
+
 TEST_P(EndToEnd, Case) {
   const Case c = read_case(GetParam());
+  const std::string program = environment("LPPLOT_CASE_PROGRAM");
+  if (!c.posix_only.empty() && runs_on_windows(program)) {
+    GTEST_SKIP() << "POSIX-only case, not run on Windows: " << c.posix_only;
+  }
   const fs::path folder = fs::temp_directory_path() /
                           ("lpplot_case_" + c.title + "_" +
                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::remove_all(folder);
+  remove_folder(folder);
   fs::create_directories(folder);
 
   std::string stdin_bytes;
@@ -269,9 +288,9 @@ TEST_P(EndToEnd, Case) {
   std::string expected_err;
   for (const Section& s : c.sections) {
     if (s.kind == "file") {
-      std::ofstream(folder / s.name, std::ios::binary) << s.bytes;
+      write_file(folder / path_from_name(s.name), s.bytes);
     } else if (s.kind == "dir") {
-      fs::create_directories(folder / s.name);
+      fs::create_directories(test_path(folder / path_from_name(s.name)));
     } else if (s.kind == "stdin") {
       stdin_bytes = s.bytes;
     } else if (s.kind == "stdout") {
@@ -283,7 +302,6 @@ TEST_P(EndToEnd, Case) {
 
   std::vector<std::string> words{"lpplot"};
   words.insert(words.end(), c.args.begin(), c.args.end());
-  const std::string program = environment("LPPLOT_CASE_PROGRAM");
   const Outcome outcome = program.empty() ? run_in_process(words, stdin_bytes, folder)
                                           : run_as_process(program, words, stdin_bytes, folder);
 
@@ -292,16 +310,17 @@ TEST_P(EndToEnd, Case) {
   EXPECT_EQ(outcome.status, c.status) << "exit status";
   for (const Section& s : c.sections) {
     if (s.kind == "expect") {
-      ASSERT_TRUE(fs::exists(folder / s.name)) << s.name << " is missing";
-      EXPECT_EQ(visible(read_file(folder / s.name)), visible(s.bytes)) << "file " << s.name;
+      const fs::path path = folder / path_from_name(s.name);
+      ASSERT_TRUE(fs::exists(path)) << s.name << " is missing";
+      EXPECT_EQ(visible(read_file(path)), visible(s.bytes)) << "file " << s.name;
     } else if (s.kind == "absent") {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / s.name)))
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / path_from_name(s.name))))
           << s.name << " should not exist";
     } else if (s.kind == "present") {
-      EXPECT_TRUE(fs::exists(folder / s.name)) << s.name << " should exist";
+      EXPECT_TRUE(fs::exists(folder / path_from_name(s.name))) << s.name << " should exist";
     }
   }
-  fs::remove_all(folder);
+  remove_folder(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_files()),

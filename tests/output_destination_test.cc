@@ -28,6 +28,9 @@ std::string visible_name(std::string_view text) {
 class OutputDestinationTest : public ScratchFolderTest {
  protected:
   void TearDown() override {
+    // Windows keeps a file that is still open in its folder, and the folder
+    // with it.
+    destinations_.output_file = OutputDestination{};
     std::error_code ignored;
     fs::permissions(folder_ / "out.txt", fs::perms::owner_all, ignored);
     ScratchFolderTest::TearDown();
@@ -195,7 +198,9 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
   };
   for (const Case& c : cases) {
 #ifdef _WIN32
-    if (c.windows_device) continue;
+    // There the bare names are the system's devices, which no test opens
+    // (the Windows device test below checks them on a stand-in).
+    if (c.windows_device && std::string_view(c.file).find('/') == std::string_view::npos) continue;
 #endif
     write_file(folder_ / c.file, "an old content longer than the records");
     MemoryPlatform platform;
@@ -215,7 +220,7 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
 // name or its folder looks like one.
 TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
   for (const char* folder : {"nul.d", "con.d", "err.d"}) {
-    fs::create_directories(folder_ / folder);
+    fs::create_directory(test_path(folder_ / folder));
     const std::string name = std::string(folder) + "/out";
     ASSERT_TRUE(open(name).ok()) << name;
     EXPECT_EQ(chosen_, &destinations_.output_file) << name;
@@ -237,18 +242,25 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
 TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
   write_file(folder_ / "data.dat", "1 2\n");
   write_file(folder_ / "LINE", "1 2\n");
-  fs::create_symlink(folder_ / "data.dat", folder_ / "link.dat");
   fs::create_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
   struct Case {
     std::string output;
     fs::path input;
     bool refused;
   };
-  const Case cases[] = {
-      {"data.dat", "data.dat", true},   {"link.dat", "data.dat", true},
-      {"hard.dat", "data.dat", true},   {"LINE", "LINE", true},
-      {"other.dat", "data.dat", false}, {"/dev/null", "/dev/null", false},
+  std::vector<Case> cases = {
+      {"data.dat", "data.dat", true},
+      {"hard.dat", "data.dat", true},
+      {"LINE", "LINE", true},
+      {"other.dat", "data.dat", false},
   };
+#ifndef _WIN32
+  // Symbolic links need an administrator's right on Windows, and /dev/null
+  // is a POSIX path.
+  fs::create_symlink(folder_ / "data.dat", folder_ / "link.dat");
+  cases.push_back({"link.dat", "data.dat", true});
+  cases.push_back({"/dev/null", "/dev/null", false});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     Opened input = platform_.open(folder_ / c.input, OpenMode::kRead);
@@ -284,11 +296,13 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
     bool input_unknown;
     bool refused;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"output unknown", "out.txt", true, false, true},
       {"input unknown", "out.txt", false, true, true},
-      {"input unknown, output a device", "/dev/null", false, true, false},
   };
+#ifndef _WIN32
+  cases.push_back({"input unknown, output a device", "/dev/null", false, true, false});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryPlatform platform;

@@ -20,6 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Symbolic links need an administrator's right on Windows, and wine makes
+// none; there the tests leave them out.
+#ifdef _WIN32
+constexpr bool kSymbolicLinks = false;
+#else
+constexpr bool kSymbolicLinks = true;
+#endif
+
 class NativePlatformTest : public ScratchFolderTest {
  protected:
   std::unique_ptr<Platform> platform_ = make_native_platform();
@@ -27,7 +35,7 @@ class NativePlatformTest : public ScratchFolderTest {
 
 TEST_F(NativePlatformTest, OpeningModes) {
   write_file(folder_ / "old.txt", "old");
-  fs::create_symlink(folder_ / "target.txt", folder_ / "link");
+  if (kSymbolicLinks) fs::create_symlink(folder_ / "target.txt", folder_ / "link");
   struct Case {
     const char* name;
     OpenMode mode;
@@ -40,6 +48,7 @@ TEST_F(NativePlatformTest, OpeningModes) {
       {"new.txt", OpenMode::kAppend, 0},         {"made.txt", OpenMode::kCreateNew, 0},
   };
   for (const Case& c : cases) {
+    if (!kSymbolicLinks && std::string_view(c.name) == "link") continue;
     const Opened opened = platform_->open(folder_ / c.name, c.mode);
     EXPECT_EQ(opened.error, c.error) << c.name;
     EXPECT_EQ(opened.file != nullptr, c.error == 0) << c.name;
@@ -69,17 +78,18 @@ TEST_F(NativePlatformTest, IdentityOfNamesAndOpenFiles) {
   write_file(folder_ / "a.txt", "a");
   write_file(folder_ / "b.txt", "b");
   fs::create_hard_link(folder_ / "a.txt", folder_ / "hard");
-  fs::create_symlink(folder_ / "a.txt", folder_ / "soft");
+  const char* soft = kSymbolicLinks ? "soft" : "hard";
+  if (kSymbolicLinks) fs::create_symlink(folder_ / "a.txt", folder_ / soft);
   const FileIdentity a = platform_->identify(folder_ / "a.txt");
   EXPECT_EQ(a.kind, FileKind::kRegular);
   EXPECT_TRUE(same_file(a, platform_->identify(folder_ / "hard")));
-  EXPECT_TRUE(same_file(a, platform_->identify(folder_ / "soft")));
+  EXPECT_TRUE(same_file(a, platform_->identify(folder_ / soft)));
   EXPECT_FALSE(same_file(a, platform_->identify(folder_ / "b.txt")));
   EXPECT_EQ(platform_->identify(folder_ / "missing").error, ENOENT);
   EXPECT_FALSE(same_file(platform_->identify(folder_ / "missing"),
                          platform_->identify(folder_ / "missing")));
   EXPECT_EQ(platform_->identify(folder_).kind, FileKind::kFolder);
-  const Opened opened = platform_->open(folder_ / "soft", OpenMode::kRead);
+  const Opened opened = platform_->open(folder_ / soft, OpenMode::kRead);
   ASSERT_NE(opened.file, nullptr);
   EXPECT_TRUE(same_file(a, opened.file->identity()));
   EXPECT_FALSE(opened.file->is_terminal());
@@ -87,15 +97,20 @@ TEST_F(NativePlatformTest, IdentityOfNamesAndOpenFiles) {
 
 TEST_F(NativePlatformTest, RemovesLinksAndEmptyFoldersButNotTheirTargets) {
   write_file(folder_ / "target.txt", "keep");
-  fs::create_symlink(folder_ / "target.txt", folder_ / "link");
+  const char* link = kSymbolicLinks ? "link" : "hard";
+  if (kSymbolicLinks) {
+    fs::create_symlink(folder_ / "target.txt", folder_ / link);
+  } else {
+    fs::create_hard_link(folder_ / "target.txt", folder_ / link);
+  }
   fs::create_directories(folder_ / "empty");
   fs::create_directories(folder_ / "full/inside");
-  EXPECT_EQ(platform_->remove(folder_ / "link"), 0);
+  EXPECT_EQ(platform_->remove(folder_ / link), 0);
   EXPECT_EQ(platform_->remove(folder_ / "empty"), 0);
   EXPECT_NE(platform_->remove(folder_ / "full"), 0);
   EXPECT_EQ(platform_->remove(folder_ / "missing"), ENOENT);
   EXPECT_EQ(read_file(folder_ / "target.txt"), "keep");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / link)));
   EXPECT_FALSE(fs::exists(folder_ / "empty"));
 }
 

@@ -13,16 +13,36 @@
 #include <string_view>
 
 #include "base/platform.h"
+#ifdef _WIN32
+#include "base/windows_platform.h"
+#endif
 
 namespace lpplot {
 
+// The path a test's own file operations use. On Windows a name such as
+// "com1.x.y" or "prn.txt" would otherwise be the system's device, which no
+// test may open.
+inline std::filesystem::path test_path(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return literal_path(path);
+#else
+  return path;
+#endif
+}
+
+// Removes `folder` and everything in it; what cannot go is left.
+inline void remove_folder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(test_path(folder), ignored);
+}
+
 inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(test_path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
+  std::ofstream(test_path(path), std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -46,13 +66,10 @@ class ScratchFolderTest : public ::testing::Test {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::temp_directory_path() /
               (std::string("lpplot_") + test->test_suite_name() + "_" + test->name());
-    std::filesystem::remove_all(folder_);
+    remove_folder(folder_);
     std::filesystem::create_directories(folder_);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { remove_folder(folder_); }
 
   std::filesystem::path folder_;
 };

@@ -115,7 +115,13 @@ TEST_F(StdinCaptureTest, WaitingIsToldOnATerminal) {
 TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
   const fs::path target = folder_ / "victim.txt";
   std::ofstream(target) << "keep me";
+#ifdef _WIN32
+  // Symbolic links need an administrator's right there; a hard link would
+  // be written through just the same.
+  fs::create_hard_link(target, folder_ / "plot_tmp.zz1");
+#else
   fs::create_symlink(target, folder_ / "plot_tmp.zz1");
+#endif
   MemoryPlatform platform("1 2\n");
   PlotRequest request;
   ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());

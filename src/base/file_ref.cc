@@ -12,7 +12,7 @@ std::string_view trim_blanks(std::string_view field) {
 FileRef locate_file(std::string_view field, const std::filesystem::path& folder) {
   FileRef ref;
   ref.name = std::string(trim_blanks(field));
-  const std::filesystem::path name(ref.name);
+  const std::filesystem::path name = path_from_name(ref.name);
   ref.path = (name.is_absolute() || folder.empty()) ? name : folder / name;
   return ref;
 }

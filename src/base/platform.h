@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lpplot {
 
@@ -157,6 +159,16 @@ class Platform {
 // The platform of the machine the program runs on: its own standard streams
 // and file system.
 std::unique_ptr<Platform> make_native_platform();
+
+// The program's command-line words as UTF-8, `words[0]` the program. POSIX
+// hands them over as `argv`; Windows takes them from its own UTF-16 command
+// line, so that names outside the ANSI code page arrive whole.
+std::vector<std::string> native_command_words(int argc, char** argv);
+
+// The path of the file a user named `name` (UTF-8 on Windows, bytes as
+// they are on POSIX). Never fails: bytes that are not UTF-8 on Windows
+// stand for U+FFFD.
+std::filesystem::path path_from_name(std::string_view name);
 
 }  // namespace lpplot
 

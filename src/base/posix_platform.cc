@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace lpplot {
 
@@ -235,5 +236,11 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
+
+std::vector<std::string> native_command_words(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::filesystem::path path_from_name(std::string_view name) { return std::string(name); }
 
 }  // namespace lpplot

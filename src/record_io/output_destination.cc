@@ -60,34 +60,62 @@ Status put(OutputDestination& destination, std::string_view bytes) {
 
 // What an output file name stands for, judged by the part before its last
 // '.' without regard to case; only parts of 3 or 4 characters count. A name
-// with a folder in it is a path, never a device. This machine has no printer
-// or serial port of those names, so "PRN", "LPT1", "AUX", "COM1" and "LINE"
+// with a folder in it is a path, never a device. On Windows "PRN", "LPT1",
+// "AUX" and "COM1" are the system's own printer and serial devices. Elsewhere
+// the machine has no devices of those names, so they, and "LINE" everywhere,
 // are disk files of that very name that receive the console's form of the
 // records: nothing goes to a device the user did not name.
-enum class Device { kNone, kConsole, kError, kNull, kConsoleFormFile };
+enum class Device { kNone, kConsole, kError, kNull, kConsoleFormFile, kSystemDevice };
 
 bool holds_folder(std::string_view name) {
   if (name.find('/') != std::string_view::npos) return true;
 #ifdef _WIN32
   if (name.find('\\') != std::string_view::npos) return true;
+  // "C:PRN" is the file PRN in drive C's current folder.
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    return true;
+  }
 #endif
   return false;
 }
 
+// The part of `name` that says which device it is, in capitals.
+std::string device_stem(std::string_view name) {
+  const auto dot = name.rfind('.');
+  std::string upper(dot == std::string_view::npos ? name : name.substr(0, dot));
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 Device device_named(std::string_view name) {
   if (holds_folder(name)) return Device::kNone;
-  const auto dot = name.rfind('.');
-  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-  if (stem.size() != 3 && stem.size() != 4) return Device::kNone;
-  std::string upper(stem);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = device_stem(name);
+  if (upper.size() != 3 && upper.size() != 4) return Device::kNone;
   if (upper == "CON" || upper == "USER") return Device::kConsole;
   if (upper == "ERR") return Device::kError;
   if (upper == "NUL") return Device::kNull;
+#ifdef _WIN32
+  if (upper == "PRN" || upper == "LPT1" || upper == "AUX" || upper == "COM1") {
+    return Device::kSystemDevice;
+  }
+  if (upper == "LINE") return Device::kConsoleFormFile;
+#else
   if (upper == "PRN" || upper == "LPT1" || upper == "AUX" || upper == "COM1" || upper == "LINE") {
     return Device::kConsoleFormFile;
   }
+#endif
   return Device::kNone;
+}
+
+// One of the system's own devices, named in the system's device space so
+// that no file can stand in for it; written only, and a device that cannot
+// be opened is the OPEN report.
+Status open_system_device(OutputDestination& destination, Platform& platform) {
+  destination.path = "\\\\.\\" + device_stem(destination.name);
+  Opened opened = platform.open(destination.path, OpenMode::kWrite);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(destination.name, opened.error));
+  destination.file = std::move(opened.file);
+  return Status::Ok();
 }
 
 // A disk file, opened for reading and writing, else for reading only, else
@@ -327,6 +355,7 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
     case Device::kConsole: chosen = &destinations.console; return Status::Ok();
     case Device::kError: chosen = &destinations.error; return Status::Ok();
     case Device::kNull: file.discard = true; return Status::Ok();
+    case Device::kSystemDevice: return open_system_device(file, platform);
     case Device::kConsoleFormFile: break;
     case Device::kNone: file.kind = RecordKind::kPlain; break;
   }

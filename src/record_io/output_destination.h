@@ -84,9 +84,12 @@ Status end_pending_line(OutputDestination& destination);
 // (F6500 when the read is refused, F6501 at the end of the input), which
 // also opens the file. "CON" and "USER" choose standard output,
 // "ERR" standard error, "NUL" discards (any case, any extension, no '/' in
-// the name). "PRN", "LPT1", "AUX", "COM1" and "LINE" are disk files of that
-// name that receive the records in the console's form; any other name is a
-// disk file of plain records. A disk file is taken inside `folder` (relative
+// the name, nor on Windows a '\' or a drive letter's ':'). "PRN", "LPT1",
+// "AUX" and "COM1" are on Windows the system's devices of those names,
+// opened for writing (a device that cannot be opened is the OPEN report);
+// elsewhere they, and "LINE" everywhere, are disk files of that name. Both
+// receive the records in the console's form; any other name is a disk file
+// of plain records. A disk file is taken inside `folder` (relative
 // names), created if missing and emptied only when the first record is
 // written, through its own opening. An existing FIFO, device or socket is
 // opened for writing only, so its reader gets every record (the opening
