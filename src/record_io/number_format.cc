@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kLabelDigits = 3;
 constexpr std::size_t kLabelWidth = 9;
-constexpr int kFreeDigits = 7;
 constexpr int kFreeDecimals = 6;
 
 // Writes the `count` digits of `digits` (which has at most `count`), most
