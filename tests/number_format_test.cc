@@ -209,9 +209,10 @@ TEST(FormatFreeReal, SevenDigitWholeNumbersPrintTheirDigits) {
 // The spilling field holds the same 15 characters, in every form and for
 // every count of integer digits, and writes nothing past its spill.
 TEST(PutFreeRealField, SpillingFieldMatchesAndStaysInItsSpill) {
-  std::vector<float> values = {0.0f, -0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
-                               FLT_MAX, -FLT_MAX, FLT_MIN, 1e-45f, 0.5f, -0.999999f, 9999999.0f,
-                               -1e7f, 1e7f};
+  std::vector<float> values = {
+      0.0f,       -0.0f,      kInf,    -kInf,  std::numeric_limits<float>::quiet_NaN(),
+      FLT_MAX,    -FLT_MAX,   FLT_MIN, 1e-45f, 0.5f,
+      -0.999999f, 9999999.0f, -1e7f,   1e7f};
   for (float v = 1.0f; v < 2e7f; v *= 10.0f) {
     for (const float f : {v, -v, v * 1.2345678f, -v * 9.8765432f, v * 0.99999994f}) {
       values.push_back(f);

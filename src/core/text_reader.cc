@@ -23,8 +23,7 @@ static_assert(needs_care_agrees_with_byte_classes());
 TextReader::TextReader(std::string_view text)
     : next_(text.data()), end_(text.data() + text.size()), source_done_(true) {}
 
-TextReader::TextReader(File& file)
-    : file_(&file), buffer_(new char[kBufferSize + kStopBytes]) {}
+TextReader::TextReader(File& file) : file_(&file), buffer_(new char[kBufferSize + kStopBytes]) {}
 
 bool TextReader::refill() {
   if (file_ == nullptr || source_done_) return false;
