@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lpplot {
 namespace {
@@ -185,13 +188,44 @@ TEST(PutFreeRealField, RightAlignsInFifteenAndTouchesNothingElse) {
   }
 }
 
-// Whole numbers of 7 digits are floats and print as themselves: every digit
-// position sees every digit value, which checks the digit writing.
+// Whole numbers of 7 digits are floats and print as themselves. The rounded
+// digits of every value are 0 or a number of 7 digits, so going through all
+// of them checks the digit writing for every digit string it can meet.
 TEST(FormatFreeReal, SevenDigitWholeNumbersPrintTheirDigits) {
-  for (std::uint32_t n = 1000000; n < 10000000; n += 37) {
-    ASSERT_EQ(format_free_real(static_cast<float>(n)), std::to_string(n) + ".000000");
+  char field[kFreeRealWidth];
+  char expected[kFreeRealWidth];
+  std::memcpy(expected + 8, ".000000", 7);
+  for (std::uint32_t n = 1000000; n < 10000000; ++n) {
+    put_free_real_field(static_cast<float>(n), field);
+    expected[0] = ' ';
+    for (std::uint32_t rest = n, i = 7; i >= 1; --i, rest /= 10) {
+      expected[i] = static_cast<char>('0' + rest % 10);
+    }
+    ASSERT_EQ(std::string_view(field, kFreeRealWidth), std::string_view(expected, kFreeRealWidth))
+        << n;
   }
-  ASSERT_EQ(format_free_real(9999999.0f), "9999999.000000");
+}
+
+// The spilling field holds the same 15 characters, in every form and for
+// every count of integer digits, and writes nothing past its spill.
+TEST(PutFreeRealField, SpillingFieldMatchesAndStaysInItsSpill) {
+  std::vector<float> values = {
+      0.0f,       -0.0f,      kInf,    -kInf,  std::numeric_limits<float>::quiet_NaN(),
+      FLT_MAX,    -FLT_MAX,   FLT_MIN, 1e-45f, 0.5f,
+      -0.999999f, 9999999.0f, -1e7f,   1e7f};
+  for (float v = 1.0f; v < 2e7f; v *= 10.0f) {
+    for (const float f : {v, -v, v * 1.2345678f, -v * 9.8765432f, v * 0.99999994f}) {
+      values.push_back(f);
+    }
+  }
+  for (const float v : values) {
+    std::string guarded(kFreeRealWidth, '#');
+    put_free_real_field(v, guarded.data());
+    std::string spilled(kFreeRealWidth + kFreeRealSpill + 8, '#');
+    put_free_real_field_spilling(v, spilled.data());
+    EXPECT_EQ(spilled.substr(0, kFreeRealWidth), guarded) << v;
+    EXPECT_EQ(spilled.substr(kFreeRealWidth + kFreeRealSpill), "########") << v;
+  }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/platform.h"
 
 namespace lpplot {
 namespace {
@@ -442,6 +445,43 @@ TEST(ParseNumber, ConversionAndRange) {
       EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
     }
   }
+}
+
+// A file's reader scans its buffer a word at a time past the last byte it
+// holds: every boundary value ends at each place around the end of the
+// first buffer's contents (16 KiB) and at the end of the file, and every
+// read agrees with a reader of the same text as a string.
+TEST(ReadValues, AFilesBufferEndReadsLikeAString) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "lpplot_value_reader_buffer_end";
+  const std::unique_ptr<Platform> platform = make_native_platform();
+  constexpr std::size_t kBuffer = 16384;
+  for (const std::string& value : boundary_values()) {
+    for (std::size_t end = kBuffer - 9; end <= kBuffer + 1; ++end) {
+      if (end < value.size() + 2) continue;
+      const std::string text =
+          std::string(end - value.size() - 2, ' ') + "5 " + value + " 6 7\n8 " + value;
+      std::ofstream(path, std::ios::binary)
+          .write(text.data(), static_cast<std::streamsize>(text.size()));
+      const std::unique_ptr<File> file = platform->open(path, OpenMode::kRead).file;
+      ASSERT_NE(file, nullptr);
+      TextReader from_file(*file);
+      TextReader from_string(text);
+      for (int read = 1; read <= 3; ++read) {
+        const std::string name = "value \"" + value + "\" ending at " + std::to_string(end) +
+                                 ", read " + std::to_string(read);
+        std::vector<float> a(2, kOld);
+        std::vector<float> b(2, kOld);
+        const ReadResult ra = read_values(from_file, 3, a);
+        const ReadResult rb = read_values(from_string, 3, b);
+        expect_same_result(ra, rb, name);
+        EXPECT_TRUE(same(a[0], b[0]) && same(a[1], b[1])) << name;
+        if (ra.outcome != ReadOutcome::kDone) break;
+      }
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
 }
 
 }  // namespace

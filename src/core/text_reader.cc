@@ -23,7 +23,7 @@ static_assert(needs_care_agrees_with_byte_classes());
 TextReader::TextReader(std::string_view text)
     : next_(text.data()), end_(text.data() + text.size()), source_done_(true) {}
 
-TextReader::TextReader(File& file) : file_(&file), buffer_(new char[kBufferSize + 1]) {}
+TextReader::TextReader(File& file) : file_(&file), buffer_(new char[kBufferSize + kStopBytes]) {}
 
 bool TextReader::refill() {
   if (file_ == nullptr || source_done_) return false;
@@ -36,7 +36,9 @@ bool TextReader::refill() {
   }
   next_ = buffer_.get();
   end_ = next_ + got;
-  buffer_[got] = '\0';  // stops the scans of the window (window_is_stopped)
+  // Stops the scans of the window, and lets them load a word at any place
+  // in it (window_is_stopped).
+  std::memset(buffer_.get() + got, 0, kStopBytes);
   return true;
 }
 

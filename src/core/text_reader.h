@@ -80,10 +80,12 @@ class TextReader {
   }
   // Takes the first `count` bytes of window().
   void take(std::size_t count) { next_ += count; }
-  // True when the byte just past a non-empty window() may be read and is a
-  // NUL, so that a scan of it for a byte it cannot take needs no bound: a
-  // reader of a file keeps such a byte after its buffer's contents.
+  // True when the kStopBytes bytes just past a non-empty window() may be
+  // read and are NULs, so that a scan of it for a byte it cannot take needs
+  // no bound, and a scan may load kStopBytes bytes at once anywhere in the
+  // window: a reader of a file keeps them after its buffer's contents.
   bool window_is_stopped() const { return file_ != nullptr; }
+  static constexpr std::size_t kStopBytes = 8;
 
   // CR, 0x1A and NUL: the bytes whose meaning depends on what follows them
   // (kNeedsCare). Tested with a mask rather than the byte table, since
@@ -120,7 +122,7 @@ class TextReader {
   uint64_t pending_count_ = 0;
   bool source_done_ = false;
   int error_number_ = 0;
-  // Only a reader of a file has one, with room for the NUL after its
+  // Only a reader of a file has one, with room for the NULs after its
   // contents. It is allocated rather than held, so making a reader does not
   // clear 16 KiB that the first read overwrites.
   std::unique_ptr<char[]> buffer_;

@@ -88,7 +88,8 @@ static_assert(lanes_agree_with_digit_test());
 
 // A scan of the number at [p, end). With kStopped the byte at `end` may be
 // read and is a NUL, which no part of a number holds, so no scan needs a
-// bound: each one stops there at the latest.
+// bound: each one stops there at the latest; and the word of
+// TextReader::kStopBytes bytes at any place up to `end` may be loaded.
 template <bool kStopped>
 struct NumberScan {
   const char* const end;
@@ -112,7 +113,15 @@ struct NumberScan {
   // The end of the digits at p. Where eight bytes are at hand they are
   // judged together (non_digit_lanes); the rest one at a time.
   const char* skip_digits(const char* p) const {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (kStopped && std::endian::native == std::endian::little) {
+      for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t lanes = non_digit_lanes(word);
+        if (lanes != 0) return p + (std::countr_zero(lanes) >> 3);
+        p += 8;
+      }
+    } else if constexpr (std::endian::native == std::endian::little) {
       while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);

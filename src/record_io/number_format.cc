@@ -1,6 +1,7 @@
 #include "record_io/number_format.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kLabelDigits = 3;
 constexpr std::size_t kLabelWidth = 9;
-constexpr int kFreeDigits = 7;
 constexpr int kFreeDecimals = 6;
 
 // Writes the `count` digits of `digits` (which has at most `count`), most
@@ -45,22 +45,47 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Writes the 7 digits of `digits` (below 10^7), leading zeros included.
-// digits * ceil(2^52 / 10^6) holds digits / 10^6 as a binary fraction with
-// 52 bits after the point: its integer part is the first digit, and each
-// multiplication of the fraction by 100 brings the next two digits above the
-// point. The ceiling's excess, below 10^7 units of 2^-52 and 10^6 times that
-// after the three multiplications, stays under one unit of the last digit
-// (2^52 units), so every digit is exact.
-void put_seven_digits(char* out, std::uint32_t digits) {
-  constexpr int kPoint = 52;
-  constexpr std::uint64_t kFraction = (std::uint64_t{1} << kPoint) - 1;
-  constexpr std::uint64_t kScale = ((std::uint64_t{1} << kPoint) + 999999) / 1000000;
-  std::uint64_t t = digits * kScale;
-  out[0] = static_cast<char>('0' + (t >> kPoint));
-  for (int i = 1; i < 7; i += 2) {
-    t = (t & kFraction) * 100;
-    std::memcpy(out + i, &kDigitPairs[2 * (t >> kPoint)], 2);
+// The eight digits of `value` (below 10^8), leading zeros included, as the
+// bytes of a word, the first digit in its lowest byte. The halves
+// value / 10^4 and value % 10^4 go to the two 32-bit lanes, each lane's
+// hundreds and rest to 16-bit lanes, and each of those to its tens and
+// units in bytes. Every step divides by a multiplication that is exact
+// for its lane's range (x * 10486 >> 20 = x / 100 for x < 10^4 and
+// x * 103 >> 10 = x / 10 for x < 100, checked below), every product stays
+// inside its own lane, and the masks drop what a higher lane's product
+// shifts in, so no digit sees another lane.
+constexpr std::uint64_t eight_digit_text(std::uint32_t value) {
+  const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+  return digits | 0x3030303030303030;
+}
+
+constexpr bool lane_divisions_are_exact() {
+  for (std::uint64_t x = 0; x < 10000; ++x) {
+    if (((x * 10486) >> 20) != x / 100) return false;
+  }
+  for (std::uint64_t x = 0; x < 100; ++x) {
+    if (((x * 103) >> 10) != x / 10) return false;
+  }
+  return true;
+}
+static_assert(lane_divisions_are_exact());
+static_assert(eight_digit_text(12345678) == 0x3837363534333231);
+static_assert(eight_digit_text(99999999) == 0x3939393939393939);
+static_assert(eight_digit_text(0) == 0x3030303030303030);
+
+constexpr std::uint64_t kBlankWord = 0x2020202020202020;
+constexpr std::uint64_t kZeroWord = 0x3030303030303030;
+
+// Writes the bytes of `word` to out[0..8), its lowest byte first.
+void put_word(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
   }
 }
 
@@ -115,55 +140,59 @@ std::string format_exponent_field(Extended value) {
   return label_field(value < 0, round_decimal(value, kLabelDigits));
 }
 
-void put_free_real_field(float value, char* field) {
-  // The text is built right-aligned in `text`, whose last bytes leave room
-  // for the whole-word copies below to run past the text's end.
-  char text[kFreeRealWidth + 8];
-  std::memset(text, ' ', kFreeRealWidth);
-  char* const end = text + kFreeRealWidth;
+void put_free_real_field_spilling(float value, char* field) {
+  // Whole words: the blanks, the digits and the decimals may run past the
+  // field's end, which the contract allows, and later words overwrite what
+  // earlier ones wrote past the place they fill.
+  put_word(field, kBlankWord);
+  put_word(field + 8, kBlankWord);
+  char* const end = field + kFreeRealWidth;
 
   if (!std::isfinite(value)) {
     const std::string_view name = non_finite_name(std::isnan(value), std::signbit(value));
     std::memcpy(end - name.size(), name.data(), name.size());
-    std::memcpy(field, text, kFreeRealWidth);
     return;
   }
 
   const float magnitude = std::fabs(value);
   const RoundedDecimal rounded = round_to_seven_digits(magnitude);
-  // The rounded digits followed by zeros: digits past the 7th significant
-  // one are written as '0'.
-  char digits[16];
-  put_seven_digits(digits, rounded.digits);
-  std::memset(digits + kFreeDigits, '0', sizeof digits - kFreeDigits);
+  // The rounded digits and an eighth digit 0: digits past the 7th
+  // significant one are written as '0'.
+  const std::uint64_t digits = eight_digit_text(rounded.digits * 10);
 
   // The form follows the value before rounding; the digits before the point
   // follow the rounded value, whose exponent a carry may have raised. No
   // float below 10^7 rounds up to it (the largest is 9999999), so the fixed
-  // form has at most 7 integer digits and the text at most 15 characters.
+  // form has 1 to 7 integer digits and the text at most 15 characters.
   const bool negative = value < 0;
   if (magnitude >= 1.0f && magnitude < 1e7f) {
     const int integer_digits = rounded.exponent;
     char* out = end - (integer_digits + 1 + kFreeDecimals);
     if (negative) out[-1] = '-';
-    // Eight bytes at a time: the point and the decimals overwrite what the
-    // first copy wrote past the integer digits.
-    std::memcpy(out, digits, 8);
+    // The integer digits, then the point over the first of the rest, then
+    // the decimals: the digits after the integer ones, zeros after them.
+    const int shift = 8 * integer_digits;
+    put_word(out, digits);
     out[integer_digits] = '.';
-    std::memcpy(out + integer_digits + 1, digits + integer_digits, 8);
+    put_word(out + integer_digits + 1, (digits >> shift) | (kZeroWord << (64 - shift)));
   } else {
     // d.ddddddE+xx: a float's decimal exponent always has two digits.
     char* out = end - 12;
     if (negative) out[-1] = '-';
-    out[0] = digits[0];
+    out[0] = static_cast<char>(digits & 0xFF);
     out[1] = '.';
-    std::memcpy(out + 2, digits + 1, 8);
+    put_word(out + 2, digits >> 8);
     out[8] = 'E';
     const int exponent = rounded.digits == 0 ? 0 : rounded.exponent - 1;
     out[9] = exponent < 0 ? '-' : '+';
     const auto shown = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
     std::memcpy(out + 10, &kDigitPairs[2 * shown], 2);
   }
+}
+
+void put_free_real_field(float value, char* field) {
+  char text[kFreeRealWidth + kFreeRealSpill];
+  put_free_real_field_spilling(value, text);
   std::memcpy(field, text, kFreeRealWidth);
 }
 

@@ -39,6 +39,14 @@ std::string format_free_real(float value);
 // a string.
 void put_free_real_field(float value, char* field);
 
+// The bytes past a field that put_free_real_field_spilling may overwrite.
+inline constexpr std::size_t kFreeRealSpill = 8;
+
+// The same field, written faster: field[kFreeRealWidth ..
+// kFreeRealWidth + kFreeRealSpill) must be writable too and may be left
+// holding anything. For a field that something is written after.
+void put_free_real_field_spilling(float value, char* field);
+
 }  // namespace lpplot
 
 #endif  // LPPLOT_RECORD_IO_NUMBER_FORMAT_H_

@@ -34,28 +34,36 @@ std::size_t free_format_length(std::size_t count) {
   return count * (1 + kFreeRealWidth) + records * kLineEnd;
 }
 
+namespace {
+
+// The blank before value i of a statement: the carriage-control blank of the
+// first value; for every later one its separating blank, which opens the next
+// record after every kRealsPerRecord values.
+char* put_blank_before(char* out, std::size_t i) {
+  if (i != 0 && i % kRealsPerRecord == 0) {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  *out++ = ' ';
+  return out;
+}
+
+}  // namespace
+
 std::size_t put_free_format_records(std::span<const float> values, char* out) {
   if (values.empty()) return 0;
   char* const start = out;
-  *out++ = ' ';
-  int columns_left = kRecordColumns;
-  bool first = true;
-  for (const float value : values) {
-    // The first value of the statement stands right after the carriage-control
-    // blank; every later one brings its separating blank, which opens the
-    // record when the value no longer fits.
-    const int needed = first ? kRealField : kRealField + 1;
-    if (!first && needed >= columns_left) {
-      *out++ = '\r';
-      *out++ = '\n';
-      columns_left = kRecordColumns + 1;
-    }
-    if (!first) *out++ = ' ';
-    put_free_real_field(value, out);
+  // Every field but the last is followed by more of the records, which
+  // overwrite what it spills.
+  const std::size_t last = values.size() - 1;
+  for (std::size_t i = 0; i < last; ++i) {
+    out = put_blank_before(out, i);
+    put_free_real_field_spilling(values[i], out);
     out += kRealField;
-    columns_left -= needed;
-    first = false;
   }
+  out = put_blank_before(out, last);
+  put_free_real_field(values[last], out);
+  out += kRealField;
   *out++ = '\r';
   *out++ = '\n';
   return static_cast<std::size_t>(out - start);
