@@ -17,6 +17,9 @@ skip() { echo "skip $1"; skipped+=("$1"); }
 end_checks() {
   echo "$passed passed, $failures failed, ${#skipped[@]} skipped"
   [ "$failures" -gt 0 ] && exit 1
-  [ "${#skipped[@]}" -gt 0 ] && exit 77
+  if [ "${#skipped[@]}" -gt 0 ]; then
+    printf 'skipped: %s\n' "${skipped[@]}"
+    exit 77
+  fi
   exit 0
 }

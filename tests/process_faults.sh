@@ -9,15 +9,8 @@
 #   tests/process_faults.sh path/to/lpplot
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failures=0
-skipped=()  # checks this machine cannot make, with the reason
-
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+# shellcheck source=tests/check_steps.sh
+source "$(dirname "$0")/check_steps.sh"
 
 expect() {  # name, expected status, expected stderr bytes (printf format), actual status, actual stderr file
   local name=$1 want_status=$2 want_err=$3 status=$4 errfile=$5
@@ -210,11 +203,4 @@ else
   cd "$work" || exit 1
 fi
 
-echo "$passed passed, $failures failed, ${#skipped[@]} skipped"
-[ "$failures" -gt 0 ] && exit 1
-# Status 77: the checks made passed, but some could not be made here.
-if [ "${#skipped[@]}" -gt 0 ]; then
-  printf 'skipped: %s\n' "${skipped[@]}"
-  exit 77
-fi
-exit 0
+end_checks

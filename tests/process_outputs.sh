@@ -8,16 +8,8 @@
 #   tests/process_outputs.sh path/to/lpplot
 set -u
 bin=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failures=0
-skipped=()
-
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
-skip() { echo "skip $1"; skipped+=("$1"); }
+# shellcheck source=tests/check_steps.sh
+source "$(dirname "$0")/check_steps.sh"
 
 same() {  # name, expected bytes (printf format), actual file
   if cmp -s <(printf "$2") "$3"; then
@@ -102,10 +94,4 @@ printf '1 2\n1.5x 3\n' >$'bad\tdata\x7f.dat'
 same "a data file named with a tab: read by its real name, shown with '?'" \
   '\r\nrun-time error F6103: READ(bad?data?.dat)\r\n- invalid REAL\r\n' err.txt
 
-echo "$passed passed, $failures failed, ${#skipped[@]} skipped"
-[ "$failures" -gt 0 ] && exit 1
-if [ "${#skipped[@]}" -gt 0 ]; then
-  printf 'skipped: %s\n' "${skipped[@]}"
-  exit 77
-fi
-exit 0
+end_checks
