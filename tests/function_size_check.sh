@@ -23,7 +23,9 @@ trap 'rm -rf "$findings"' EXIT
 # warning or error it prints (a finding, or a file it cannot read) fails
 # the check. A header's inline function is seen once per file that
 # includes it; each finding is listed once.
-find src -name '*.cc' -print0 |
+# The Windows platform is compiled only by the windows preset's cross
+# compiler, whose headers clang-tidy here cannot read.
+find src -name '*.cc' ! -name 'windows_platform.cc' -print0 |
   { xargs -0 -P "$jobs" -n 1 clang-tidy -p "$build" --quiet --config="$config" 2>&1 || true; } |
   { grep -E 'warning:|error:|note:' || true; } | sort -u >"$findings"
 if [ -s "$findings" ]; then
