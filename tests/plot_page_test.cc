@@ -54,7 +54,8 @@ Page page_of(const std::vector<float>& xs, const std::vector<std::vector<float>>
   const Raster raster = rasterise_plot(p.page, *values, swap_axes != 0);
   p.scale = raster.scale;
   // The records, each of which must end in CR LF.
-  std::string_view lines = page_lines(p.page, raster.grid, p.scale, swap_axes != 0);
+  const std::string all_lines = page_lines(p.page, raster.grid, p.scale, swap_axes != 0);
+  std::string_view lines = all_lines;
   const std::string_view record_end = "\r\n";
   while (!lines.empty()) {
     const std::size_t end = lines.find(record_end);
