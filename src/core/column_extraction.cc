@@ -1,5 +1,6 @@
 #include "core/column_extraction.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <span>
@@ -59,13 +60,26 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
     y_sources[static_cast<std::size_t>(k - 1)] =
         column_source(row, request.y_columns[static_cast<std::size_t>(k - 1)]);
   }
+  // Y columns that stand side by side in the row, as they mostly do, are
+  // copied as one block: the same values, element for element.
+  const int32_t first_y = request.y_columns[0];
+  bool adjacent_y_columns = first_y >= 1 && first_y + curves - 1 <= kRowCapacity;
+  for (int32_t k = 1; k < curves; ++k) {
+    adjacent_y_columns =
+        adjacent_y_columns && request.y_columns[static_cast<std::size_t>(k)] == first_y + k;
+  }
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
   for (int32_t i = 1; i <= counts.row_count; ++i) {
     const ReadResult result = read_values(file.reader(), width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
-    for (int32_t k = 1; k <= curves; ++k) values.y(k, i) = *y_sources[static_cast<std::size_t>(k - 1)];
+    const std::span<float, kCurveCapacity> ys = values.point_y_values(i);
+    if (adjacent_y_columns) {
+      std::copy_n(y_sources[0], curves, ys.begin());
+    } else {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(curves); ++k) ys[k] = *y_sources[k];
+    }
     if (keyed) values.curve_key(i) = *key_source;
   }
   return Status::Ok();
