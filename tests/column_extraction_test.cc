@@ -114,6 +114,30 @@ TEST_F(ColumnExtractionTest, ColumnsNoReadFills) {
   EXPECT_EQ(ys(1, 2), (Values{0, 0}));
 }
 
+TEST_F(ColumnExtractionTest, SideBySideColumnsAndColumnsNearlySo) {
+  // Y columns side by side are copied as a block; columns that almost are
+  // (one out of step, one descending, one running past the row) are not.
+  const std::string_view rows = "1 2 3 4 5\n6 7 8 9 10\n";
+  struct Case {
+    std::vector<int32_t> y;
+    std::vector<Values> expected;  // per curve, both rows
+  };
+  const Case cases[] = {
+      {{2, 3, 4, 5}, {{2, 7}, {3, 8}, {4, 9}, {5, 10}}},
+      {{2, 3, 5}, {{2, 7}, {3, 8}, {5, 10}}},
+      {{3, 2}, {{3, 8}, {2, 7}}},
+      {{4, 5, 6}, {{4, 9}, {5, 10}, {0, 0}}},
+      {{99, 100, 101}, {{0, 0}, {0, 0}, {0, 0}}},
+      {{0, 1}, {{0, 0}, {1, 6}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(extract(rows, 2, 5, 1, c.y).ok());
+    for (std::size_t k = 0; k < c.y.size(); ++k) {
+      EXPECT_EQ(ys(static_cast<int>(k) + 1, 2), c.expected[k]) << c.y.front() << " curve " << k + 1;
+    }
+  }
+}
+
 TEST_F(ColumnExtractionTest, NothingForNoRows) {
   ASSERT_TRUE(extract("\n", 0, 0, 1, {2}).ok());
   EXPECT_EQ(xs(1), (Values{0}));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,16 @@ Page page_of(const std::vector<float>& xs, const std::vector<std::vector<float>>
   p.page = page_geometry(page_kind(to_screen));
   const Raster raster = rasterise_plot(p.page, *values, swap_axes != 0);
   p.scale = raster.scale;
-  p.records = page_records(p.page, raster.grid, p.scale, swap_axes != 0);
+  // The records, each of which must end in CR LF.
+  const std::string all_lines = page_lines(p.page, raster.grid, p.scale, swap_axes != 0);
+  std::string_view lines = all_lines;
+  const std::string_view record_end = "\r\n";
+  while (!lines.empty()) {
+    const std::size_t end = lines.find(record_end);
+    EXPECT_NE(end, std::string_view::npos) << "a record without its CR LF";
+    p.records.emplace_back(lines.substr(0, end));
+    lines.remove_prefix(std::min(lines.size(), end + record_end.size()));
+  }
   return p;
 }
 

@@ -37,6 +37,12 @@ class RunValues {
   float y(int32_t curve, int32_t point) const { return y_values_[y_index(curve, point)]; }
   float& y(int32_t curve, int32_t point) { return y_values_[y_index(curve, point)]; }
 
+  // The Y values of one point, curve 1 first: y(k, point) is element k - 1.
+  // REQUIRES: 1 <= point <= kPointCapacity.
+  std::span<float, kCurveCapacity> point_y_values(int32_t point) {
+    return std::span<float, kCurveCapacity>(y_values_.data() + y_index(1, point), kCurveCapacity);
+  }
+
   // The whole capacity of X values and curve keys, point 1 first.
   std::span<const float> x_values() const { return x_values_; }
   std::span<float> x_values() { return x_values_; }

@@ -1,5 +1,7 @@
 #include "core/column_extraction.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <span>
 
@@ -10,13 +12,15 @@ namespace lpplot {
 
 namespace {
 
-// The value of column `column` of the row just read. A column outside the
-// row (below 1, or beyond the 100 numbers a row holds) names no value: it
-// reads as 0, like a column no read fills, so that any column the command
-// line names is a valid request.
-float column_value(const RowBuffer& row, int32_t column) {
-  if (column < 1 || column > kRowCapacity) return 0.0f;
-  return row[static_cast<std::size_t>(column) - 1];
+// Where the value of column `column` of the row just read stands: its
+// element, found once for a run rather than once a row. A column outside
+// the row (below 1, or beyond the 100 numbers a row holds) names no value:
+// it reads as 0, like a column no read fills, so that any column the
+// command line names is a valid request.
+const float* column_source(const RowBuffer& row, int32_t column) {
+  static constexpr float kNoColumn = 0.0f;
+  if (column < 1 || column > kRowCapacity) return &kNoColumn;
+  return &row[static_cast<std::size_t>(column) - 1];
 }
 
 // The columns that a value is taken from: the highest column of the row that
@@ -50,15 +54,33 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   const std::span<float> read_into =
       std::span<float>(row).first(static_cast<std::size_t>(columns_used(request, width)));
   const bool keyed = request.curve_column != 0;
+  const int32_t curves = request.y_count;
+  std::array<const float*, kCurveCapacity> y_sources{};
+  for (int32_t k = 1; k <= curves; ++k) {
+    y_sources[static_cast<std::size_t>(k - 1)] =
+        column_source(row, request.y_columns[static_cast<std::size_t>(k - 1)]);
+  }
+  // Y columns that stand side by side in the row, as they mostly do, are
+  // copied as one block: the same values, element for element.
+  const int32_t first_y = request.y_columns[0];
+  bool adjacent_y_columns = first_y >= 1 && first_y + curves - 1 <= kRowCapacity;
+  for (int32_t k = 1; k < curves; ++k) {
+    adjacent_y_columns =
+        adjacent_y_columns && request.y_columns[static_cast<std::size_t>(k)] == first_y + k;
+  }
+  const float* const x_source = column_source(row, request.x_column);
+  const float* const key_source = column_source(row, request.curve_column);
   for (int32_t i = 1; i <= counts.row_count; ++i) {
     const ReadResult result = read_values(file.reader(), width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
-    values.x(i) =
-        request.x_column != 0 ? column_value(row, request.x_column) : static_cast<float>(i);
-    for (int32_t k = 1; k <= request.y_count; ++k) {
-      values.y(k, i) = column_value(row, request.y_columns[static_cast<std::size_t>(k - 1)]);
+    values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
+    const std::span<float, kCurveCapacity> ys = values.point_y_values(i);
+    if (adjacent_y_columns) {
+      std::copy_n(y_sources[0], curves, ys.begin());
+    } else {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(curves); ++k) ys[k] = *y_sources[k];
     }
-    if (keyed) values.curve_key(i) = column_value(row, request.curve_column);
+    if (keyed) values.curve_key(i) = *key_source;
   }
   return Status::Ok();
 }

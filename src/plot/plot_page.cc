@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "record_io/number_format.h"
 
@@ -9,35 +10,44 @@ namespace lpplot {
 
 namespace {
 
+// The records are appended to one buffer, each followed by CR LF.
+constexpr std::string_view kRecordEnd = "\r\n";
+
 // The frame starts under grid column 1 and marks every tick column with '+'.
-std::string frame_line(const PageGeometry& page) {
-  std::string line(12, ' ');
+void append_frame_line(const PageGeometry& page, std::string& lines) {
+  lines.append(12, ' ');
   const int32_t spacing = (page.columns - 1) / (page.ticks - 1);
-  for (int32_t c = 1; c <= page.columns; ++c) line += (c - 1) % spacing == 0 ? kFrame : '-';
-  return line;
+  for (int32_t c = 1; c <= page.columns; ++c) lines += (c - 1) % spacing == 0 ? kFrame : '-';
+  lines += kRecordEnd;
 }
 
-std::string row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
-                     const std::string& label) {
-  std::string line = " " + label + " ";
-  line += kFrame;
-  for (int32_t c = 1; c <= page.columns; ++c) line += grid.at(c, r);
-  line += kFrame;
+void append_row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
+                     std::string_view label, std::string& lines) {
+  lines += ' ';
+  lines += label;
+  lines += ' ';
+  lines += kFrame;
+  // Row r's cells stand together in the grid, from column 1 on.
+  const std::size_t row_start = static_cast<std::size_t>(r - 1) * kGridColumns;
+  lines.append(grid.cells.data() + row_start, static_cast<std::size_t>(page.columns));
+  lines += kFrame;
   // The file page is wide enough to repeat the label on the right.
-  if (!page.screen) line += " " + label;
-  return line;
+  if (!page.screen) {
+    lines += ' ';
+    lines += label;
+  }
+  lines += kRecordEnd;
 }
 
 // Each value ends 2 positions (screen page) or 1 position (file page) right
 // of its tick mark, the marks standing 16 or 18 positions apart.
-std::string tick_line(const PageGeometry& page, const PlotScale& scale) {
-  std::string line(page.screen ? 6 : 5, ' ');
-  const std::string gap(page.screen ? 7 : 9, ' ');
+void append_tick_line(const PageGeometry& page, const PlotScale& scale, std::string& lines) {
+  lines.append(page.screen ? 6 : 5, ' ');
   for (int32_t t = 1; t <= page.ticks; ++t) {
-    if (t > 1) line += gap;
-    line += label_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
+    if (t > 1) lines.append(page.screen ? 7 : 9, ' ');
+    lines += label_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
   }
-  return line;
+  lines += kRecordEnd;
 }
 
 }  // namespace
@@ -63,19 +73,21 @@ std::string label_field(Extended stored) {
   return format_exponent_field(value);
 }
 
-std::vector<std::string> page_records(const PageGeometry& page, const PlotGrid& grid,
-                                      const PlotScale& scale, bool swap_axes) {
-  std::vector<std::string> records;
-  records.reserve(static_cast<std::size_t>(page.rows) + 3);
-  const std::string frame = frame_line(page);
-  records.push_back(frame);
+std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale,
+                       bool swap_axes) {
+  std::string lines;
+  // Room for the longest records, the file page's rows, so that the buffer
+  // grows once.
+  constexpr std::size_t kLongestRecord = 1 + 9 + 2 + kGridColumns + 1 + 1 + 9;
+  lines.reserve((static_cast<std::size_t>(page.rows) + 3) * (kLongestRecord + kRecordEnd.size()));
+  append_frame_line(page, lines);
   const std::array<Extended, kGridRows + 1> labels = row_labels(page, scale, swap_axes);
   for (int32_t r = 1; r <= page.rows; ++r) {
-    records.push_back(row_line(page, grid, r, label_field(labels[static_cast<std::size_t>(r)])));
+    append_row_line(page, grid, r, label_field(labels[static_cast<std::size_t>(r)]), lines);
   }
-  records.push_back(frame);
-  records.push_back(tick_line(page, scale));
-  return records;
+  append_frame_line(page, lines);
+  append_tick_line(page, scale, lines);
+  return lines;
 }
 
 }  // namespace lpplot

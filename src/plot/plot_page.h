@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/extended.h"
 #include "plot/plot_raster.h"
@@ -26,9 +25,10 @@ std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const P
 std::string label_field(Extended stored);
 
 // The records of the page, in order, each starting with its carriage-control
-// blank: 21 records on the screen page, 54 on the file page.
-std::vector<std::string> page_records(const PageGeometry& page, const PlotGrid& grid,
-                                      const PlotScale& scale, bool swap_axes);
+// blank and followed by CR LF: 21 records on the screen page, 54 on the file
+// page, ready for write_records.
+std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale,
+                       bool swap_axes);
 
 }  // namespace lpplot
 

@@ -12,10 +12,7 @@ Status render_plot(const RunValues& values, PageKind page_kind, bool swap_axes,
   // Grid and scale live for this call only, so every run starts afresh.
   const PageGeometry page = page_geometry(page_kind);
   const Raster raster = rasterise_plot(page, values, swap_axes);
-  for (const std::string& record : page_records(page, raster.grid, raster.scale, swap_axes)) {
-    if (Status s = write_record(destination, record); !s.ok()) return s;
-  }
-  return Status::Ok();
+  return write_records(destination, page_lines(page, raster.grid, raster.scale, swap_axes));
 }
 
 }  // namespace lpplot
