@@ -43,8 +43,8 @@ RoundedDecimal round_decimal(float magnitude, int count);
 // digits, for the floats of one binary exponent: (m * multiplier) >> shift,
 // with m the 24-bit significand. Index 0 serves the significands below
 // `threshold`, whose decimal exponent is `exponent`; index 1 those from it on,
-// one decimal exponent higher (a threshold of 2^24 means none). A binade with
-// a multiplier of 0 takes round_decimal. Exposed only so that the rounding
+// one decimal exponent higher (a threshold of 2^24 means none); a binade
+// with multipliers 0 has no such road. Exposed only so that the rounding
 // can be inlined where each value of a table is written.
 struct SevenDigitStep {
   std::uint64_t multiplier[2];
@@ -54,23 +54,40 @@ struct SevenDigitStep {
 };
 extern const std::array<SevenDigitStep, 256> kSevenDigitSteps;
 
-// For every float the same result as round_decimal(magnitude, 7), the
-// rounding of the free-format rendering: one multiplication and one shift
-// taken from a table by the float's binary exponent for magnitudes from
-// about 1e-10 up to 6e7, and round_decimal beyond them.
-inline RoundedDecimal round_to_seven_digits(float magnitude) {
+// The first eight significant digits of a magnitude, cut (not rounded):
+// about 0.d1 .. d8 * 10^exponent, 10^7 <= digits < 10^8. Digits 0 mean that
+// the table has no road for the float's binade.
+struct LeadingDigits {
+  std::uint32_t digits;
+  int exponent;
+};
+
+// The leading eight digits of `magnitude` (the sign is ignored) by one
+// multiplication and one shift taken from the table, for magnitudes from
+// about 1e-10 up to 6e7; digits 0 for zero, subnormals, non-finite values
+// and magnitudes beyond those.
+inline LeadingDigits leading_eight_digits(float magnitude) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
   const SevenDigitStep& step = kSevenDigitSteps[bits >> 23];
-  if (step.multiplier[0] == 0) [[unlikely]]
-    return round_decimal(magnitude, 7);
   const std::uint32_t m = (bits & 0x7fffffu) | 0x800000u;
   const unsigned up = m >= step.threshold ? 1 : 0;
-  // Eight digits exactly, 10^7 <= eight < 10^8: the threshold picks the
-  // scale by the exact decimal exponent, and the eighth digit alone decides
-  // the rounding, 5 or more up, halves included.
-  const std::uint64_t eight = (m * step.multiplier[up]) >> step.shift[up];
-  auto kept = static_cast<std::uint32_t>((eight + 5) / 10);
-  int exponent = step.exponent + static_cast<int>(up);
+  // Exactly floor(magnitude * 10^j) for the j that gives eight digits: the
+  // threshold picks the scale by the exact decimal exponent. A binade with
+  // no road has multipliers 0, so its digits are 0.
+  const auto digits = static_cast<std::uint32_t>((m * step.multiplier[up]) >> step.shift[up]);
+  return {digits, step.exponent + static_cast<int>(up)};
+}
+
+// For every float the same result as round_decimal(magnitude, 7), the
+// rounding of the free-format rendering: leading_eight_digits where it has
+// a road, round_decimal beyond it.
+inline RoundedDecimal round_to_seven_digits(float magnitude) {
+  const LeadingDigits lead = leading_eight_digits(magnitude);
+  if (lead.digits == 0) [[unlikely]]
+    return round_decimal(magnitude, 7);
+  // The eighth digit alone decides: 5 or more rounds up, halves included.
+  auto kept = (lead.digits + 5) / 10;
+  int exponent = lead.exponent;
   if (kept == 10000000) [[unlikely]] {
     kept = 1000000;
     ++exponent;

@@ -35,6 +35,7 @@ char* put_exponent(char* out, int exponent) {
 }
 
 using free_real_field_internal::eight_digit_text;
+using free_real_field_internal::put_free_real_text;
 
 // eight_digit_text: the halves value / 10^4 and value % 10^4 go to the two
 // 32-bit lanes, each lane's hundreds and rest to 16-bit lanes, and each of
@@ -42,7 +43,12 @@ using free_real_field_internal::eight_digit_text;
 // multiplication that is exact for its lane's range (x * 10486 >> 20 =
 // x / 100 for x < 10^4 and x * 103 >> 10 = x / 10 for x < 100, checked
 // below), every product stays inside its own lane, and the masks drop what a
-// higher lane's product shifts in, so no digit sees another lane.
+// higher lane's product shifts in, so no digit sees another lane. Each split
+// is one subtraction: for a lane holding x with quotient q = x / d below
+// it, (x << w) - q * (d << w) + q = q + ((x - q * d) << w) puts the quotient
+// in the lane and the remainder in the next one up; x << w still fits its
+// lane, and the word as a whole is that exact sum, never negative, so the
+// wrapping of the subtraction and the products across lanes cancels out.
 constexpr bool lane_divisions_are_exact() {
   for (std::uint64_t x = 0; x < 10000; ++x) {
     if (((x * 10486) >> 20) != x / 100) return false;
@@ -121,10 +127,19 @@ constinit const std::array<std::array<char, 4>, 84> kExponentTexts = [] {
   return texts;
 }();
 
-void put_non_finite_field(float value, char* field) {
-  std::memset(field, ' ', kFreeRealWidth);
-  const std::string_view name = non_finite_name(std::isnan(value), std::signbit(value));
-  std::memcpy(field + kFreeRealWidth - name.size(), name.data(), name.size());
+void put_free_real_field_general(float value, char* field) {
+  if (!std::isfinite(value)) {
+    std::memset(field, ' ', kFreeRealWidth);
+    const std::string_view name = non_finite_name(std::isnan(value), std::signbit(value));
+    std::memcpy(field + kFreeRealWidth - name.size(), name.data(), name.size());
+    return;
+  }
+  const float magnitude = std::fabs(value);
+  const RoundedDecimal rounded = round_to_seven_digits(magnitude);
+  // Negative zero is printed like zero, with no sign.
+  put_free_real_text(field, value < 0 ? '-' : ' ', magnitude >= 1.0f && magnitude < 1e7f,
+                     eight_digit_text(rounded.digits * 10),
+                     rounded.digits == 0 ? 1 : rounded.exponent);
 }
 
 }  // namespace free_real_field_internal
