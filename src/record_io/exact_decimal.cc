@@ -209,43 +209,40 @@ constexpr std::uint64_t kEightDigits = 100000000;
 // threshold is the first significand whose eight digits at j would be nine,
 // floor(magnitude * 10^j) >= 10^8, which holds exactly when magnitude >=
 // 10^estimate; the search over m is valid because the floor grows with m.
-constexpr SevenDigitStep seven_digit_step(int biased) {
-  const int k = biased - 150;
-  const int estimate = floor_log10_pow2(k + 23) + 1;
-  const int j = 8 - estimate;
-  const Scale below = scale_for(j, k);
-  if (below.multiplier == 0) return {};
-  std::uint32_t low = kLowestSignificand;  // the threshold lies in [low, high]
-  std::uint32_t high = kSignificandEnd;
-  while (low < high) {
-    const std::uint32_t mid = low + (high - low) / 2;
-    if (apply(below, mid) >= kEightDigits) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  const Scale above = low < kSignificandEnd ? scale_for(j - 1, k) : below;
-  if (above.multiplier == 0) return {};
-  return {{below.multiplier, above.multiplier},
-          low,
-          {static_cast<std::uint8_t>(below.shift), static_cast<std::uint8_t>(above.shift)},
-          static_cast<std::int8_t>(estimate)};
-}
-
-constexpr std::array<SevenDigitStep, 256> seven_digit_steps() {
-  // Zero, subnormals and non-finite values (biased exponents 0 and 255) keep
-  // the general road.
-  std::array<SevenDigitStep, 256> steps{};
+constexpr EightDigitScales eight_digit_scales() {
+  // Zero, subnormals and non-finite values (biased exponents 0 and 255)
+  // have no road, nor have binades where a scale would not fit.
+  EightDigitScales table{};
   for (int biased = 1; biased < 255; ++biased) {
-    steps[static_cast<std::size_t>(biased)] = seven_digit_step(biased);
+    const int k = biased - 150;
+    const int estimate = floor_log10_pow2(k + 23) + 1;
+    const int j = 8 - estimate;
+    const Scale below = scale_for(j, k);
+    if (below.multiplier == 0) continue;
+    std::uint32_t low = kLowestSignificand;  // the threshold lies in [low, high]
+    std::uint32_t high = kSignificandEnd;
+    while (low < high) {
+      const std::uint32_t mid = low + (high - low) / 2;
+      if (apply(below, mid) >= kEightDigits) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    const Scale above = low < kSignificandEnd ? scale_for(j - 1, k) : below;
+    if (above.multiplier == 0) continue;
+    const auto index = static_cast<std::size_t>(biased);
+    table.thresholds[index] = low;
+    table.scales[2 * index] = {below.multiplier, static_cast<std::uint32_t>(below.shift), estimate};
+    table.scales[2 * index + 1] = {above.multiplier, static_cast<std::uint32_t>(above.shift),
+                                   estimate + 1};
   }
-  return steps;
+  return table;
 }
 
 }  // namespace
 
-constinit const std::array<SevenDigitStep, 256> kSevenDigitSteps = seven_digit_steps();
+constinit const EightDigitScales kEightDigitScales = eight_digit_scales();
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
   if (!is_finite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};

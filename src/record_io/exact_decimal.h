@@ -39,20 +39,25 @@ RoundedDecimal round_decimal(Extended magnitude, int count);
 // usually have (about 1e-9 to 1e22) and by the full expansion otherwise.
 RoundedDecimal round_decimal(float magnitude, int count);
 
-// How round_to_seven_digits finds floor(magnitude * 10^j), the eight leading
-// digits, for the floats of one binary exponent: (m * multiplier) >> shift,
-// with m the 24-bit significand. Index 0 serves the significands below
-// `threshold`, whose decimal exponent is `exponent`; index 1 those from it on,
-// one decimal exponent higher (a threshold of 2^24 means none); a binade
-// with multipliers 0 has no such road. Exposed only so that the rounding
-// can be inlined where each value of a table is written.
-struct SevenDigitStep {
-  std::uint64_t multiplier[2];
-  std::uint32_t threshold;
-  std::uint8_t shift[2];
-  std::int8_t exponent;
+// How leading_eight_digits finds floor(magnitude * 10^j), the eight leading
+// digits: (m * multiplier) >> shift, with m the 24-bit significand, and the
+// decimal exponent of the result. A multiplier of 0 means no such road.
+struct EightDigitScale {
+  std::uint64_t multiplier;
+  std::uint32_t shift;
+  std::int32_t exponent;
 };
-extern const std::array<SevenDigitStep, 256> kSevenDigitSteps;
+
+// The scales of every binary exponent (the biased exponent of a float):
+// scales[2 * biased] serves the significands below thresholds[biased],
+// scales[2 * biased + 1] those from it on, whose decimal exponent is one
+// higher (a threshold of 2^24 means none). Exposed only so that the
+// rounding can be inlined where each value of a table is written.
+struct EightDigitScales {
+  std::array<std::uint32_t, 256> thresholds;
+  std::array<EightDigitScale, 512> scales;
+};
+extern const EightDigitScales kEightDigitScales;
 
 // The first eight significant digits of a magnitude, cut (not rounded):
 // about 0.d1 .. d8 * 10^exponent, 10^7 <= digits < 10^8. Digits 0 mean that
@@ -68,14 +73,15 @@ struct LeadingDigits {
 // and magnitudes beyond those.
 inline LeadingDigits leading_eight_digits(float magnitude) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
-  const SevenDigitStep& step = kSevenDigitSteps[bits >> 23];
+  const std::uint32_t biased = bits >> 23;
   const std::uint32_t m = (bits & 0x7fffffu) | 0x800000u;
-  const unsigned up = m >= step.threshold ? 1 : 0;
+  const std::uint32_t up = m >= kEightDigitScales.thresholds[biased] ? 1 : 0;
+  const EightDigitScale& scale = kEightDigitScales.scales[2 * biased + up];
   // Exactly floor(magnitude * 10^j) for the j that gives eight digits: the
   // threshold picks the scale by the exact decimal exponent. A binade with
   // no road has multipliers 0, so its digits are 0.
-  const auto digits = static_cast<std::uint32_t>((m * step.multiplier[up]) >> step.shift[up]);
-  return {digits, step.exponent + static_cast<int>(up)};
+  const auto digits = static_cast<std::uint32_t>((m * scale.multiplier) >> scale.shift);
+  return {digits, scale.exponent};
 }
 
 // For every float the same result as round_decimal(magnitude, 7), the
