@@ -242,7 +242,7 @@ constexpr EightDigitScales eight_digit_scales() {
 
 }  // namespace
 
-constinit const EightDigitScales kEightDigitScales = eight_digit_scales();
+constexpr EightDigitScales kEightDigitScales = eight_digit_scales();
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
   if (!is_finite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};

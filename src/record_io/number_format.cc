@@ -35,7 +35,6 @@ char* put_exponent(char* out, int exponent) {
 }
 
 using free_real_field_internal::eight_digit_text;
-using free_real_field_internal::put_free_real_text;
 
 // eight_digit_text: the halves value / 10^4 and value % 10^4 go to the two
 // 32-bit lanes, each lane's hundreds and rest to 16-bit lanes, and each of
@@ -116,7 +115,7 @@ std::string format_exponent_field(Extended value) {
 
 namespace free_real_field_internal {
 
-constinit const std::array<std::array<char, 4>, 84> kExponentTexts = [] {
+constexpr std::array<std::array<char, 4>, 84> exponent_texts() {
   std::array<std::array<char, 4>, 84> texts{};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int exponent = static_cast<int>(i) + kLowestExponent;
@@ -125,7 +124,9 @@ constinit const std::array<std::array<char, 4>, 84> kExponentTexts = [] {
                 static_cast<char>('0' + shown % 10)};
   }
   return texts;
-}();
+}
+
+constexpr std::array<std::array<char, 4>, 84> kExponentTexts = exponent_texts();
 
 void put_free_real_field_general(float value, char* field) {
   if (!std::isfinite(value)) {
