@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record_io/exact_decimal.h"
 
 namespace lpplot {
 namespace {
@@ -225,6 +229,90 @@ TEST(PutFreeRealField, SpillingFieldMatchesAndStaysInItsSpill) {
     put_free_real_field_spilling(v, spilled.data());
     EXPECT_EQ(spilled.substr(0, kFreeRealWidth), guarded) << v;
     EXPECT_EQ(spilled.substr(kFreeRealWidth + kFreeRealSpill), "########") << v;
+  }
+}
+
+// The free-format field as the rules build it from the exact expansion
+// rounded to seven digits by the big-number road, built up character by
+// character, for checking the field's own rounding on many floats.
+std::string expected_free_field(float value) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = "NaN";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-Infinity" : "Infinity";
+  } else {
+    const float magnitude = std::fabs(value);
+    const RoundedDecimal rounded = round_decimal(static_cast<Extended>(magnitude), 7);
+    std::string digits = std::to_string(rounded.digits);
+    digits.insert(0, 7 - digits.size(), '0');
+    if (value < 0) text.push_back('-');
+    if (magnitude >= 1.0f && magnitude < 1e7f) {
+      const auto integer_digits = static_cast<std::size_t>(rounded.exponent);
+      text.append(digits, 0, integer_digits);
+      text.push_back('.');
+      text.append(digits, integer_digits);
+      text.append(integer_digits - 1, '0');
+    } else {
+      const int exponent = rounded.digits == 0 ? 0 : rounded.exponent - 1;
+      const int shown = exponent < 0 ? -exponent : exponent;
+      text.push_back(digits[0]);
+      text.push_back('.');
+      text.append(digits, 1);
+      text.push_back('E');
+      text.push_back(exponent < 0 ? '-' : '+');
+      text.push_back(static_cast<char>('0' + shown / 10));
+      text.push_back(static_cast<char>('0' + shown % 10));
+    }
+  }
+  std::string field(kFreeRealWidth - text.size(), ' ');
+  field.append(text);
+  return field;
+}
+
+::testing::AssertionResult field_is_exact(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  char field[kFreeRealWidth + kFreeRealSpill];
+  put_free_real_field_spilling(value, field);
+  const std::string expected = expected_free_field(value);
+  if (std::string_view(field, kFreeRealWidth) == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "bits 0x" << std::hex << bits << std::dec << ": \""
+         << std::string_view(field, kFreeRealWidth) << "\" against \"" << expected << "\"";
+}
+
+::testing::AssertionResult fields_are_exact_in(std::uint32_t first, std::uint32_t last) {
+  for (std::uint32_t bits = first; bits < last; ++bits) {
+    if (auto result = field_is_exact(bits); !result) return result;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The field rounds on its own, from the leading eight digits, and picks its
+// form from the bits: both signs through every binade, around every power
+// of ten (where the scale changes, and the form at 1 and 10^7), and every
+// half at the eighth digit o / 2^s with its neighbours.
+TEST(PutFreeRealField, AgreesWithTheExactRoundingOnEveryRoad) {
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4099)
+    ASSERT_TRUE(field_is_exact(static_cast<std::uint32_t>(bits)));
+  for (int e = -45; e <= 38; ++e) {
+    const std::uint32_t centre =
+        std::bit_cast<std::uint32_t>(std::pow(10.0f, static_cast<float>(e)));
+    const std::uint32_t first = centre > 4096 ? centre - 4096 : 0;
+    const std::uint32_t last = std::min(centre + 4096, 0x7f800000u);
+    ASSERT_TRUE(fields_are_exact_in(first, last)) << "10^" << e;
+    ASSERT_TRUE(fields_are_exact_in(first | 0x80000000u, last | 0x80000000u)) << "-10^" << e;
+  }
+  std::uint64_t pow5 = 1;
+  for (int s = 0; s <= 11; ++s, pow5 *= 5) {
+    const std::uint64_t low = (10000000 + pow5 - 1) / pow5;
+    const std::uint64_t high = std::min<std::uint64_t>(100000000 / pow5, 1u << 24);
+    const std::uint64_t stride = std::max<std::uint64_t>(2, (high - low) / 5000 | 1) & ~1ull;
+    for (std::uint64_t o = low | 1; o < high; o += stride) {
+      const std::uint32_t bits =
+          std::bit_cast<std::uint32_t>(std::ldexp(static_cast<float>(o), -s));
+      ASSERT_TRUE(fields_are_exact_in(bits - 1, bits + 2)) << o << " / 2^" << s;
+    }
   }
 }
 

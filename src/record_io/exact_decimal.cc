@@ -175,69 +175,74 @@ RoundedDecimal round_prefix(std::uint64_t prefix, int count, int exponent) {
 // floor(b * log10(2)), checked for every b a float or its neighbours need.
 constexpr int floor_log10_pow2(int b) { return (b * 1233) >> 12; }
 
-// How floor(magnitude * 10^j) is found for the eight digits that rounding to
-// seven needs, for each biased exponent of a float: (m * multiplier) >> shift,
-// with m the 24-bit significand. A multiplier of 0 means no such road.
-struct SevenDigitStep {
+// A multiplier and shift with (m * multiplier) >> shift = floor(m * 2^k * 10^j)
+// for every 24-bit significand m, or a multiplier of 0 when an intermediate
+// would not fit 64 bits (magnitudes of 10^8 and more need a division).
+struct Scale {
   std::uint64_t multiplier;
   int shift;
-  int exponent;  // the decimal exponent when the product has eight digits
 };
 
-constexpr int kSevenWanted = 8;
+// m * 10^j * 2^k = m * 5^j * 2^(j+k). With j + k >= 0 the product is the
+// integer m * 2^k * 10^j itself, below 10^9 for the scales the table uses;
+// otherwise m * 5^j < 2^24 * 2^40 fits and the shift takes the floor.
+constexpr Scale scale_for(int j, int k) {
+  if (j < 0 || j >= static_cast<int>(kPow5.size())) return {0, 0};
+  if (kPow5[static_cast<std::size_t>(j)] >= (std::uint64_t{1} << 40)) return {0, 0};
+  const std::uint64_t pow5 = kPow5[static_cast<std::size_t>(j)];
+  const int shift = j + k;
+  if (shift >= 0) return {pow5 << shift, 0};
+  if (shift > -64) return {pow5, -shift};
+  return {0, 0};
+}
 
-constexpr std::array<SevenDigitStep, 256> kSevenDigitSteps = [] {
-  std::array<SevenDigitStep, 256> steps{};
-  // Zero, subnormals and non-finite values (biased exponents 0 and 255) keep
-  // the general road.
+constexpr std::uint64_t apply(Scale s, std::uint64_t m) { return (m * s.multiplier) >> s.shift; }
+
+constexpr std::uint32_t kLowestSignificand = 0x800000u;
+constexpr std::uint32_t kSignificandEnd = 0x1000000u;
+constexpr std::uint64_t kEightDigits = 100000000;
+
+// magnitude = m * 2^k with 2^23 <= m < 2^24 lies in [2^(k+23), 2^(k+24)),
+// so its decimal exponent e (10^(e-1) <= magnitude < 10^e) is `estimate` or
+// estimate + 1: the binade holds at most one power of ten, 10^estimate.
+// Below it j = 8 - estimate gives eight digits; from it on j - 1 does. The
+// threshold is the first significand whose eight digits at j would be nine,
+// floor(magnitude * 10^j) >= 10^8, which holds exactly when magnitude >=
+// 10^estimate; the search over m is valid because the floor grows with m.
+constexpr EightDigitScales eight_digit_scales() {
+  // Zero, subnormals and non-finite values (biased exponents 0 and 255)
+  // have no road, nor have binades where a scale would not fit.
+  EightDigitScales table{};
   for (int biased = 1; biased < 255; ++biased) {
-    // magnitude = m * 2^k, 2^23 <= m < 2^24, as in round_decimal(float, int).
     const int k = biased - 150;
     const int estimate = floor_log10_pow2(k + 23) + 1;
-    const int j = kSevenWanted - estimate;
-    // Magnitudes of 10^8 and more would need a division.
-    if (j < 0) continue;
-    // m * 10^j * 2^k = m * 5^j * 2^(j+k): m * 5^j must fit 64 bits.
-    if (j >= static_cast<int>(kPow5.size()) || kPow5[j] >= (std::uint64_t{1} << 40)) continue;
-    const int shift = j + k;
-    SevenDigitStep& step = steps[static_cast<std::size_t>(biased)];
-    step.exponent = estimate;
-    if (shift >= 0) {
-      // The product is floor(magnitude * 10^j) < 10^9 itself.
-      step.multiplier = kPow5[j] << shift;
-      step.shift = 0;
-    } else if (shift > -64) {
-      step.multiplier = kPow5[j];
-      step.shift = -shift;
+    const int j = 8 - estimate;
+    const Scale below = scale_for(j, k);
+    if (below.multiplier == 0) continue;
+    std::uint32_t low = kLowestSignificand;  // the threshold lies in [low, high]
+    std::uint32_t high = kSignificandEnd;
+    while (low < high) {
+      const std::uint32_t mid = low + (high - low) / 2;
+      if (apply(below, mid) >= kEightDigits) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
     }
+    const Scale above = low < kSignificandEnd ? scale_for(j - 1, k) : below;
+    if (above.multiplier == 0) continue;
+    const auto index = static_cast<std::size_t>(biased);
+    table.thresholds[index] = low;
+    table.scales[2 * index] = {below.multiplier, static_cast<std::uint32_t>(below.shift), estimate};
+    table.scales[2 * index + 1] = {above.multiplier, static_cast<std::uint32_t>(above.shift),
+                                   estimate + 1};
   }
-  return steps;
-}();
+  return table;
+}
 
 }  // namespace
 
-RoundedDecimal round_to_seven_digits(float magnitude) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
-  const SevenDigitStep& step = kSevenDigitSteps[bits >> 23];
-  if (step.multiplier == 0) return round_decimal(magnitude, 7);
-  const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
-  // floor(magnitude * 10^j): eight digits, or nine when the estimated
-  // exponent was one short; cutting the ninth leaves the same eight as
-  // cutting the exact value.
-  std::uint64_t q = (m * step.multiplier) >> step.shift;
-  int exponent = step.exponent;
-  if (q >= kPow10[kSevenWanted]) {
-    q /= 10;
-    ++exponent;
-  }
-  // The eighth digit alone decides: 5 or more rounds up, halves included.
-  auto kept = static_cast<std::uint32_t>((q + 5) / 10);
-  if (kept == kPow10[7]) {
-    kept = static_cast<std::uint32_t>(kPow10[6]);
-    ++exponent;
-  }
-  return {kept, exponent};
-}
+constexpr EightDigitScales kEightDigitScales = eight_digit_scales();
 
 RoundedDecimal round_decimal(Extended magnitude, int count) {
   if (!is_finite(magnitude) || count < 1 || count > kMaxRoundedDigits) return {0, 0};

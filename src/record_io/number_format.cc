@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kLabelDigits = 3;
 constexpr std::size_t kLabelWidth = 9;
-constexpr int kFreeDecimals = 6;
 
 // Writes the `count` digits of `digits` (which has at most `count`), most
 // significant first, and returns the end.
@@ -35,34 +34,20 @@ char* put_exponent(char* out, int exponent) {
   return put_digits(out, magnitude, magnitude >= 100 ? (magnitude >= 1000 ? 4 : 3) : 2);
 }
 
-// "00" "01" ... "99": two digits at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
+using free_real_field_internal::eight_digit_text;
 
-// The eight digits of `value` (below 10^8), leading zeros included, as the
-// bytes of a word, the first digit in its lowest byte. The halves
-// value / 10^4 and value % 10^4 go to the two 32-bit lanes, each lane's
-// hundreds and rest to 16-bit lanes, and each of those to its tens and
-// units in bytes. Every step divides by a multiplication that is exact
-// for its lane's range (x * 10486 >> 20 = x / 100 for x < 10^4 and
-// x * 103 >> 10 = x / 10 for x < 100, checked below), every product stays
-// inside its own lane, and the masks drop what a higher lane's product
-// shifts in, so no digit sees another lane.
-constexpr std::uint64_t eight_digit_text(std::uint32_t value) {
-  const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
-  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
-  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
-  return digits | 0x3030303030303030;
-}
-
+// eight_digit_text: the halves value / 10^4 and value % 10^4 go to the two
+// 32-bit lanes, each lane's hundreds and rest to 16-bit lanes, and each of
+// those to its tens and units in bytes. Every step divides by a
+// multiplication that is exact for its lane's range (x * 10486 >> 20 =
+// x / 100 for x < 10^4 and x * 103 >> 10 = x / 10 for x < 100, checked
+// below), every product stays inside its own lane, and the masks drop what a
+// higher lane's product shifts in, so no digit sees another lane. Each split
+// is one subtraction: for a lane holding x with quotient q = x / d below
+// it, (x << w) - q * (d << w) + q = q + ((x - q * d) << w) puts the quotient
+// in the lane and the remainder in the next one up; x << w still fits its
+// lane, and the word as a whole is that exact sum, never negative, so the
+// wrapping of the subtraction and the products across lanes cancels out.
 constexpr bool lane_divisions_are_exact() {
   for (std::uint64_t x = 0; x < 10000; ++x) {
     if (((x * 10486) >> 20) != x / 100) return false;
@@ -76,18 +61,6 @@ static_assert(lane_divisions_are_exact());
 static_assert(eight_digit_text(12345678) == 0x3837363534333231);
 static_assert(eight_digit_text(99999999) == 0x3939393939393939);
 static_assert(eight_digit_text(0) == 0x3030303030303030);
-
-constexpr std::uint64_t kBlankWord = 0x2020202020202020;
-constexpr std::uint64_t kZeroWord = 0x3030303030303030;
-
-// Writes the bytes of `word` to out[0..8), its lowest byte first.
-void put_word(char* out, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
-  }
-}
 
 std::string_view non_finite_name(bool is_nan, bool negative) {
   if (is_nan) return "NaN";
@@ -140,55 +113,37 @@ std::string format_exponent_field(Extended value) {
   return label_field(value < 0, round_decimal(value, kLabelDigits));
 }
 
-void put_free_real_field_spilling(float value, char* field) {
-  // Whole words: the blanks, the digits and the decimals may run past the
-  // field's end, which the contract allows, and later words overwrite what
-  // earlier ones wrote past the place they fill.
-  put_word(field, kBlankWord);
-  put_word(field + 8, kBlankWord);
-  char* const end = field + kFreeRealWidth;
+namespace free_real_field_internal {
 
+constexpr std::array<std::array<char, 4>, 84> exponent_texts() {
+  std::array<std::array<char, 4>, 84> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int exponent = static_cast<int>(i) + kLowestExponent;
+    const int shown = exponent < 0 ? -exponent : exponent;
+    texts[i] = {'E', exponent < 0 ? '-' : '+', static_cast<char>('0' + shown / 10),
+                static_cast<char>('0' + shown % 10)};
+  }
+  return texts;
+}
+
+constexpr std::array<std::array<char, 4>, 84> kExponentTexts = exponent_texts();
+
+void put_free_real_field_general(float value, char* field) {
   if (!std::isfinite(value)) {
+    std::memset(field, ' ', kFreeRealWidth);
     const std::string_view name = non_finite_name(std::isnan(value), std::signbit(value));
-    std::memcpy(end - name.size(), name.data(), name.size());
+    std::memcpy(field + kFreeRealWidth - name.size(), name.data(), name.size());
     return;
   }
-
   const float magnitude = std::fabs(value);
   const RoundedDecimal rounded = round_to_seven_digits(magnitude);
-  // The rounded digits and an eighth digit 0: digits past the 7th
-  // significant one are written as '0'.
-  const std::uint64_t digits = eight_digit_text(rounded.digits * 10);
-
-  // The form follows the value before rounding; the digits before the point
-  // follow the rounded value, whose exponent a carry may have raised. No
-  // float below 10^7 rounds up to it (the largest is 9999999), so the fixed
-  // form has 1 to 7 integer digits and the text at most 15 characters.
-  const bool negative = value < 0;
-  if (magnitude >= 1.0f && magnitude < 1e7f) {
-    const int integer_digits = rounded.exponent;
-    char* out = end - (integer_digits + 1 + kFreeDecimals);
-    if (negative) out[-1] = '-';
-    // The integer digits, then the point over the first of the rest, then
-    // the decimals: the digits after the integer ones, zeros after them.
-    const int shift = 8 * integer_digits;
-    put_word(out, digits);
-    out[integer_digits] = '.';
-    put_word(out + integer_digits + 1, (digits >> shift) | (kZeroWord << (64 - shift)));
-  } else {
-    // d.ddddddE+xx: a float's decimal exponent always has two digits.
-    char* out = end - 12;
-    if (negative) out[-1] = '-';
-    out[0] = static_cast<char>(digits & 0xFF);
-    out[1] = '.';
-    put_word(out + 2, digits >> 8);
-    out[8] = 'E';
-    const int exponent = rounded.digits == 0 ? 0 : rounded.exponent - 1;
-    out[9] = exponent < 0 ? '-' : '+';
-    const auto shown = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
-    std::memcpy(out + 10, &kDigitPairs[2 * shown], 2);
-  }
+  // Negative zero is printed like zero, with no sign.
+  put_free_real_text(field, value < 0 ? '-' : ' ', magnitude >= 1.0f && magnitude < 1e7f,
+                     eight_digit_text(rounded.digits * 10),
+                     rounded.digits == 0 ? 1 : rounded.exponent);
 }
+
+}  // namespace free_real_field_internal
 
 void put_free_real_field(float value, char* field) {
   char text[kFreeRealWidth + kFreeRealSpill];

@@ -1,5 +1,6 @@
 #include "record_io/table_records.h"
 
+#include <cstring>
 #include <string>
 
 #include "record_io/number_format.h"
@@ -62,7 +63,11 @@ std::size_t put_free_format_records(std::span<const float> values, char* out) {
     out += kRealField;
   }
   out = put_blank_before(out, last);
-  put_free_real_field(values[last], out);
+  // The last field has only the line end after it: it spills into a
+  // scratch field and is copied from there.
+  char field[kFreeRealWidth + kFreeRealSpill];
+  put_free_real_field_spilling(values[last], field);
+  std::memcpy(out, field, kFreeRealWidth);
   out += kRealField;
   *out++ = '\r';
   *out++ = '\n';
