@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,9 @@ TEST_F(ColumnExtractionTest, SideBySideColumnsAndColumnsNearlySo) {
       {{4, 5, 6}, {{4, 9}, {5, 10}, {0, 0}}},
       {{99, 100, 101}, {{0, 0}, {0, 0}, {0, 0}}},
       {{0, 1}, {{0, 0}, {1, 6}}},
+      // The largest column number: outside the row, and no overflow in the
+      // test for columns side by side.
+      {{INT32_MAX, 3}, {{0, 0}, {3, 8}}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(extract(rows, 2, 5, 1, c.y).ok());

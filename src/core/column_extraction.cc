@@ -63,7 +63,8 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   // Y columns that stand side by side in the row, as they mostly do, are
   // copied as one block: the same values, element for element.
   const int32_t first_y = request.y_columns[0];
-  bool adjacent_y_columns = first_y >= 1 && first_y + curves - 1 <= kRowCapacity;
+  // (Written so that no column number, however large, overflows the test.)
+  bool adjacent_y_columns = first_y >= 1 && first_y <= kRowCapacity - (curves - 1);
   for (int32_t k = 1; k < curves; ++k) {
     adjacent_y_columns =
         adjacent_y_columns && request.y_columns[static_cast<std::size_t>(k)] == first_y + k;
