@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
