@@ -9,6 +9,7 @@
 
 #include "base/file_copy.h"
 #include "base/io_failure.h"
+#include "core/byte_class.h"
 #include "core/value_reader.h"
 
 namespace lpplot {
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::size_t kFirstLineLength = 800;
 constexpr std::string_view kAlert = " ALERT: More data elements than allowed!";
-
-bool is_comment_mark(int c) { return c == '"' || c == '!' || c == '#' || c == '*'; }
 
 Status refused_read(const FileRef& data_file) {
   return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file.name));
@@ -41,8 +40,6 @@ StatusOr<int32_t> count_rows(const FileRef& data_file) {
   }
 }
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-
 // The first data line: the first line after the header that holds anything
 // but blanks and tabs, wherever in the line that is, cut to 800 characters;
 // `length` is the number of characters kept. Blank lines in front of it are
@@ -62,10 +59,10 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
     // They are taken a window at a time, so a long blank line costs little.
     length = 0;
     int c = reader.peek();
-    for (; is_blank(c); c = reader.peek()) {
+    for (; shown_in_class(c, kBlank); c = reader.peek()) {
       const std::string_view window = reader.window();
-      const std::size_t run = static_cast<std::size_t>(
-          std::find_if_not(window.begin(), window.end(), is_blank) - window.begin());
+      std::size_t run = 0;
+      while (run < window.size() && in_class(window[run], kBlank)) ++run;
       if (run == 0) {
         if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
         reader.advance();
@@ -147,7 +144,7 @@ Status open_data_file(const FileRef& data_file, DataFile& file) {
     const int c = reader.peek();
     if (c == TextReader::kEnd) return Status::Ok();
     if (c == TextReader::kFailed) return refused_read(data_file);
-    if (!is_comment_mark(c)) return Status::Ok();
+    if (!shown_in_class(c, kCommentMark)) return Status::Ok();
     if (!reader.skip_line()) return refused_read(data_file);
   }
 }
