@@ -60,14 +60,11 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
     length = 0;
     int c = reader.peek();
     for (; shown_in_class(c, kBlank); c = reader.peek()) {
+      // peek() shows a blank only as the first byte of the window.
       const std::string_view window = reader.window();
       std::size_t run = 0;
       while (run < window.size() && in_class(window[run], kBlank)) ++run;
-      if (run == 0) {
-        if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
-        reader.advance();
-        continue;
-      }
+      assert(run != 0);
       const std::size_t kept = std::min(run, kFirstLineLength - length);
       std::copy_n(window.data(), kept, line.data() + length);
       length += kept;
