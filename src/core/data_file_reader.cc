@@ -23,6 +23,10 @@ Status refused_read(const FileRef& data_file) {
   return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file.name));
 }
 
+Status refused_rewind(const FileRef& data_file) {
+  return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
+}
+
 // Counts the rows: each read of one value starts on a new line, passes over
 // blank lines and then the rest of its own line, so every non-blank line is
 // one successful read.
@@ -119,8 +123,7 @@ Status hold_data_file(FileRef& data_file) {
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure(data_file.name, platform.settings().copy_limit));
     case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
-    case CopyStep::kRewind:
-      return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
+    case CopyStep::kRewind: return refused_rewind(data_file);
   }
   data_file.file = std::move(copy.file);
   return Status::Ok();
@@ -130,9 +133,7 @@ Status open_data_file(const FileRef& data_file, DataFile& file) {
   assert(data_file.file != nullptr);
   // Every pass reads the one opening from its start. A position that cannot
   // be set would make the pass read on from wherever the last one stopped.
-  if (data_file.file->seek_to_start() != 0) {
-    return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
-  }
+  if (data_file.file->seek_to_start() != 0) return refused_rewind(data_file);
   file.reader_.emplace(*data_file.file);
   TextReader& reader = *file.reader_;
   // Only a line's first character is looked at: the reader is left in
