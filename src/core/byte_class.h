@@ -1,6 +1,7 @@
 // What each byte of a data file's text is to the scanners that read it: the
 // one table of the separators, blanks, signs, digits, exponent letters and
-// the bytes whose meaning depends on what follows them.
+// the bytes whose meaning depends on what follows them, and the marks of
+// the comment lines at the top.
 #ifndef LPPLOT_CORE_BYTE_CLASS_H_
 #define LPPLOT_CORE_BYTE_CLASS_H_
 
@@ -24,6 +25,7 @@ enum ByteClass : uint16_t {
   kTextOrPair = 1 << 9,       // a quote or a parenthesis: text or a pair, never a number
   kCarriageReturn = 1 << 10,  // ends a line's content
   kEndMark = 1 << 11,         // 0x1A and NUL: ignored where nothing follows them
+  kCommentMark = 1 << 12,     // " ! # and *: a line of the header that starts with one
 };
 
 // The bytes that end a value.
@@ -40,7 +42,8 @@ inline constexpr std::array<uint16_t, 256> kByteClasses = [] {
   t['\n'] = kLineEnd;
   t[','] = kComma;
   t['/'] = kSlash;
-  t['*'] = kStar;
+  t['*'] = kStar | kCommentMark;
+  t['"'] = t['!'] = t['#'] = kCommentMark;
   t['+'] = t['-'] = kSign;
   for (unsigned c = '0'; c <= '9'; ++c) t[c] = kDigit;
   t['.'] = kPoint;

@@ -9,6 +9,7 @@
 
 #include "base/file_copy.h"
 #include "base/io_failure.h"
+#include "core/byte_class.h"
 #include "core/value_reader.h"
 
 namespace lpplot {
@@ -18,10 +19,12 @@ namespace {
 constexpr std::size_t kFirstLineLength = 800;
 constexpr std::string_view kAlert = " ALERT: More data elements than allowed!";
 
-bool is_comment_mark(int c) { return c == '"' || c == '!' || c == '#' || c == '*'; }
-
 Status refused_read(const FileRef& data_file) {
   return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file.name));
+}
+
+Status refused_rewind(const FileRef& data_file) {
+  return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
 }
 
 // Counts the rows: each read of one value starts on a new line, passes over
@@ -40,8 +43,6 @@ StatusOr<int32_t> count_rows(const FileRef& data_file) {
     ++row_count;
   }
 }
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // The first data line: the first line after the header that holds anything
 // but blanks and tabs, wherever in the line that is, cut to 800 characters;
@@ -62,15 +63,12 @@ Status read_first_line(const FileRef& data_file, std::array<char, kFirstLineLeng
     // They are taken a window at a time, so a long blank line costs little.
     length = 0;
     int c = reader.peek();
-    for (; is_blank(c); c = reader.peek()) {
+    for (; shown_in_class(c, kBlank); c = reader.peek()) {
+      // peek() shows a blank only as the first byte of the window.
       const std::string_view window = reader.window();
-      const std::size_t run = static_cast<std::size_t>(
-          std::find_if_not(window.begin(), window.end(), is_blank) - window.begin());
-      if (run == 0) {
-        if (length < kFirstLineLength) line[length++] = static_cast<char>(c);
-        reader.advance();
-        continue;
-      }
+      std::size_t run = 0;
+      while (run < window.size() && in_class(window[run], kBlank)) ++run;
+      assert(run != 0);
       const std::size_t kept = std::min(run, kFirstLineLength - length);
       std::copy_n(window.data(), kept, line.data() + length);
       length += kept;
@@ -125,8 +123,7 @@ Status hold_data_file(FileRef& data_file) {
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure(data_file.name, platform.settings().copy_limit));
     case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
-    case CopyStep::kRewind:
-      return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
+    case CopyStep::kRewind: return refused_rewind(data_file);
   }
   data_file.file = std::move(copy.file);
   return Status::Ok();
@@ -136,9 +133,7 @@ Status open_data_file(const FileRef& data_file, DataFile& file) {
   assert(data_file.file != nullptr);
   // Every pass reads the one opening from its start. A position that cannot
   // be set would make the pass read on from wherever the last one stopped.
-  if (data_file.file->seek_to_start() != 0) {
-    return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
-  }
+  if (data_file.file->seek_to_start() != 0) return refused_rewind(data_file);
   file.reader_.emplace(*data_file.file);
   TextReader& reader = *file.reader_;
   // Only a line's first character is looked at: the reader is left in
@@ -147,7 +142,7 @@ Status open_data_file(const FileRef& data_file, DataFile& file) {
     const int c = reader.peek();
     if (c == TextReader::kEnd) return Status::Ok();
     if (c == TextReader::kFailed) return refused_read(data_file);
-    if (!is_comment_mark(c)) return Status::Ok();
+    if (!shown_in_class(c, kCommentMark)) return Status::Ok();
     if (!reader.skip_line()) return refused_read(data_file);
   }
 }
