@@ -210,15 +210,14 @@ Opened PosixPlatform::lock_folder(const std::filesystem::path& folder,
   // The lock belongs to this opening of the folder, so the system lets go
   // of it when the program dies; nothing is left behind to clean up.
   Opened lock = opened(descriptor);
-  // A first try that does not wait tells whether there is anything to wait for.
-  while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return Opened{nullptr, errno};  // the opening closes with `lock`
+  // A first try that does not wait tells whether there is anything to wait
+  // for. On a failure the opening closes with `lock`.
+  if (repeat_interrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+    if (errno != EWOULDBLOCK) return Opened{nullptr, errno};
     if (before_waiting) before_waiting();
-    while (::flock(descriptor, LOCK_EX) != 0) {
-      if (errno != EINTR) return Opened{nullptr, errno};
+    if (repeat_interrupted([&] { return ::flock(descriptor, LOCK_EX); }) != 0) {
+      return Opened{nullptr, errno};
     }
-    break;
   }
   return lock;
 }

@@ -61,6 +61,8 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
 
   // Data come from standard input when no data file is named first.
   const bool captured = words.size() < 2 || words[1].starts_with('-');
+  // Named before the request is made, since making it takes memory: a
+  // refused allocation from here on is reported with the data file's name.
   if (!captured) read_name = trim_blanks(words[1]);
   PlotRequest request;
   const std::size_t first_option = captured ? 1 : 2;

@@ -1,7 +1,6 @@
 #include "front_end/stdin_capture.h"
 
 #include <cerrno>
-#include <string>
 
 #include "base/file_copy.h"
 #include "base/file_ref.h"
@@ -13,6 +12,11 @@ namespace {
 
 IoFailure refused_open(int error) { return open_refused_failure(kCaptureFileName, error); }
 
+// Where the copy of standard input is made in `folder`.
+std::filesystem::path capture_path(const std::filesystem::path& folder) {
+  return locate_file(kCaptureFileName, folder).path;
+}
+
 // Where the folder can be neither opened for reading nor locked, runs go on
 // without the lock, as they would on a system that has none.
 bool lock_is_unavailable(int error) {
@@ -22,7 +26,6 @@ bool lock_is_unavailable(int error) {
 
 // The copy in the temporary file, or the report of the step that failed.
 StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
-  const std::string name(kCaptureFileName);
   TemporaryCopy copy = copy_to_temporary(platform, platform.standard(StandardStream::kInput), true);
   const CopyOutcome& outcome = copy.outcome;
   switch (outcome.failed) {
@@ -31,10 +34,10 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
     case CopyStep::kRead: return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure("CON", platform.settings().copy_limit));
-    case CopyStep::kWrite: return Status::Fatal(write_failure(name, outcome.error));
+    case CopyStep::kWrite: return Status::Fatal(write_failure(kCaptureFileName, outcome.error));
     case CopyStep::kRewind: break;
   }
-  return Status::Fatal(io_failure(kReadRefused, kOpRewind, name));
+  return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
 }
 
 }  // namespace
@@ -42,7 +45,6 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
                                                const std::filesystem::path& folder,
                                                PlotRequest& request) {
-  const std::string name(kCaptureFileName);
   CapturedInput captured;
   captured.input = platform.standard(StandardStream::kInput).identity();
   // The whole input is read before anything else, so a run that waits for
@@ -62,7 +64,7 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   }
   captured.lock = std::move(lock.file);
 
-  const std::filesystem::path path = locate_file(name, folder).path;
+  const std::filesystem::path path = capture_path(folder);
   // Whatever has the name goes first: a file, a link (never its target), a
   // FIFO or an empty folder. What cannot go (a folder with something in it,
   // an entry the user may not remove) is what stops the copy, so its reason
@@ -73,7 +75,7 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   // Made exclusively and never through a link, so an entry planted after
   // the removal is refused, never opened.
   Opened opened = platform.open(path, OpenMode::kCreateNew);
-  if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
+  if (opened.file == nullptr) return Status::Fatal(open_failure(kCaptureFileName, opened.error));
   // The data were bounded as they were read; this copy takes them all.
   const CopyOutcome copied = copy_contents(*data.value(), *opened.file, kNoCopyLimit);
   if (copied.failed != CopyStep::kNone) {
@@ -81,14 +83,16 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
     // behind as if it held the data, so it goes; only a whole copy stays.
     [[maybe_unused]] const int closed = opened.file->close();
     [[maybe_unused]] const int removed = platform.remove(path);
-    if (copied.failed == CopyStep::kWrite) return Status::Fatal(write_failure(name, copied.error));
-    return Status::Fatal(io_failure(kReadRefused, kOpRead, name));
+    if (copied.failed == CopyStep::kWrite) {
+      return Status::Fatal(write_failure(kCaptureFileName, copied.error));
+    }
+    return Status::Fatal(io_failure(kReadRefused, kOpRead, kCaptureFileName));
   }
   if (opened.file->seek_to_start() != 0) {
-    return Status::Fatal(io_failure(kReadRefused, kOpRewind, name));
+    return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
   }
   captured.copy = std::move(opened.file);
-  request.data_file = name_field(name);
+  request.data_file = name_field(kCaptureFileName);
   return captured;
 }
 
@@ -99,8 +103,7 @@ void remove_captured_input(Platform& platform, const std::filesystem::path& fold
   // file of that name in between.
   if (captured.copy != nullptr) [[maybe_unused]]
     const int closed = captured.copy->close();
-  [[maybe_unused]] const int removed =
-      platform.remove(locate_file(std::string(kCaptureFileName), folder).path);
+  [[maybe_unused]] const int removed = platform.remove(capture_path(folder));
   captured.lock.reset();
 }
 
