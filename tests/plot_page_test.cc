@@ -161,7 +161,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
       EXPECT_EQ(line.substr(0, 1), " ") << c.name << ": row " << row;
       EXPECT_EQ(line.substr(10, 2), " +") << c.name << ": row " << row;
       EXPECT_EQ(line[12 + columns], '+') << c.name << ": row " << row;
-      if (!p.page.screen) {
+      if (p.page.kind == PageKind::kFile) {
         EXPECT_EQ(line.substr(122, 1), " ") << c.name << ": row " << row;
         EXPECT_EQ(line.substr(123, 9), line.substr(1, 9)) << c.name << ": row " << row;
       }

@@ -32,7 +32,7 @@ void append_row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
   lines.append(grid.cells.data() + row_start, static_cast<std::size_t>(page.columns));
   lines += kFrame;
   // The file page is wide enough to repeat the label on the right.
-  if (!page.screen) {
+  if (page.kind == PageKind::kFile) {
     lines += ' ';
     lines += label;
   }
@@ -42,9 +42,9 @@ void append_row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
 // Each value ends 2 positions (screen page) or 1 position (file page) right
 // of its tick mark, the marks standing 16 or 18 positions apart.
 void append_tick_line(const PageGeometry& page, const PlotScale& scale, std::string& lines) {
-  lines.append(page.screen ? 6 : 5, ' ');
+  lines.append(page.kind == PageKind::kScreen ? 6 : 5, ' ');
   for (int32_t t = 1; t <= page.ticks; ++t) {
-    if (t > 1) lines.append(page.screen ? 7 : 9, ' ');
+    if (t > 1) lines.append(page.kind == PageKind::kScreen ? 7 : 9, ' ');
     lines += label_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
   }
   lines += kRecordEnd;
