@@ -15,6 +15,7 @@
 #include "base/memory_platform.h"
 #include "plot/plot_raster.h"
 #include "plot/render_plot.h"
+#include "record_io/number_format.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
@@ -118,10 +119,31 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
     std::size_t tick_length;
     std::vector<std::size_t> marks;        // positions of '+' in the frame lines
     std::vector<std::size_t> tick_fields;  // first positions of the tick labels
+    // The horizontal axis, X from 0 to 10 or swapped Y from -1 to 5, cut
+    // into 4 or 6 equal parts.
+    std::vector<std::string> tick_labels;
   };
   const Case cases[] = {
-      {"screen", 1, 0, 21, 77, 78, 79, {13, 29, 45, 61, 77}, {7, 23, 39, 55, 71}},
-      {"screen swapped", 1, 1, 21, 77, 78, 79, {13, 29, 45, 61, 77}, {7, 23, 39, 55, 71}},
+      {"screen",
+       1,
+       0,
+       21,
+       77,
+       78,
+       79,
+       {13, 29, 45, 61, 77},
+       {7, 23, 39, 55, 71},
+       {" .000E+00", " .250E+01", " .500E+01", " .750E+01", " .100E+02"}},
+      {"screen swapped",
+       1,
+       1,
+       21,
+       77,
+       78,
+       79,
+       {13, 29, 45, 61, 77},
+       {7, 23, 39, 55, 71},
+       {"-.100E+01", " .500E+00", " .200E+01", " .350E+01", " .500E+01"}},
       {"file",
        0,
        0,
@@ -130,7 +152,8 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
        132,
        122,
        {13, 31, 49, 67, 85, 103, 121},
-       {6, 24, 42, 60, 78, 96, 114}},
+       {6, 24, 42, 60, 78, 96, 114},
+       {" .000E+00", " .167E+01", " .333E+01", " .500E+01", " .667E+01", " .833E+01", " .100E+02"}},
       {"file swapped",
        0,
        1,
@@ -139,7 +162,8 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
        132,
        122,
        {13, 31, 49, 67, 85, 103, 121},
-       {6, 24, 42, 60, 78, 96, 114}},
+       {6, 24, 42, 60, 78, 96, 114},
+       {"-.100E+01", " .000E+00", " .100E+01", " .200E+01", " .300E+01", " .400E+01", " .500E+01"}},
   };
   for (const Case& c : cases) {
     // Two corner points: every row between them is empty.
@@ -161,7 +185,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
       EXPECT_EQ(line.substr(0, 1), " ") << c.name << ": row " << row;
       EXPECT_EQ(line.substr(10, 2), " +") << c.name << ": row " << row;
       EXPECT_EQ(line[12 + columns], '+') << c.name << ": row " << row;
-      if (!p.page.screen) {
+      if (p.page.kind == PageKind::kFile) {
         EXPECT_EQ(line.substr(122, 1), " ") << c.name << ": row " << row;
         EXPECT_EQ(line.substr(123, 9), line.substr(1, 9)) << c.name << ": row " << row;
       }
@@ -176,8 +200,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
     std::string blanks = ticks;
     for (std::size_t t = 0; t < c.tick_fields.size(); ++t) {
       const std::size_t at = c.tick_fields[t] - 1;
-      EXPECT_EQ(ticks.substr(at, 9), label_field(p.scale.tick_values[t]))
-          << c.name << ": tick " << t;
+      EXPECT_EQ(ticks.substr(at, 9), c.tick_labels[t]) << c.name << ": tick " << t;
       blanks.replace(at, 9, 9, ' ');
     }
     EXPECT_EQ(blanks, std::string(c.tick_length, ' ')) << c.name;
@@ -277,12 +300,12 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
   EXPECT_TRUE(is_finite(bottom));
 }
 
-TEST(PlotPageTest, LabelFieldUsesTheFloatUnlessItOverflows) {
-  EXPECT_EQ(label_field(Extended{0}), " .000E+00");
-  EXPECT_EQ(label_field(12.345f), " .123E+02");
-  EXPECT_EQ(label_field(-12.345f), "-.123E+02");
-  EXPECT_EQ(label_field(5 * static_cast<Extended>(FLT_MAX)), " .170E+40");
-  EXPECT_EQ(label_field(-5 * static_cast<Extended>(FLT_MAX)), "-.170E+40");
+TEST(PlotPageTest, StoredLabelUsesTheFloatUnlessItOverflows) {
+  EXPECT_EQ(format_exponent_field(store_real(Extended{0})), " .000E+00");
+  EXPECT_EQ(format_exponent_field(store_real(Extended{12.345})), " .123E+02");
+  EXPECT_EQ(format_exponent_field(store_real(Extended{-12.345})), "-.123E+02");
+  EXPECT_EQ(format_exponent_field(store_real(5 * static_cast<Extended>(FLT_MAX))), " .170E+40");
+  EXPECT_EQ(format_exponent_field(store_real(-5 * static_cast<Extended>(FLT_MAX))), "-.170E+40");
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {

@@ -108,12 +108,12 @@ void expect_marks(const Drawn& d, const std::vector<Mark>& marks, const std::str
 
 TEST(PlotRasterTest, PageGeometries) {
   const PageGeometry screen = page_geometry(PageKind::kScreen);
-  EXPECT_TRUE(screen.screen);
+  EXPECT_EQ(screen.kind, PageKind::kScreen);
   EXPECT_EQ(screen.rows, 18);
   EXPECT_EQ(screen.columns, 65);
   EXPECT_EQ(screen.ticks, 5);
   const PageGeometry file = page_geometry(PageKind::kFile);
-  EXPECT_FALSE(file.screen);
+  EXPECT_EQ(file.kind, PageKind::kFile);
   EXPECT_EQ(file.rows, 51);
   EXPECT_EQ(file.columns, 109);
   EXPECT_EQ(file.ticks, 7);

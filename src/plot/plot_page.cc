@@ -1,6 +1,5 @@
 #include "plot/plot_page.h"
 
-#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -32,7 +31,7 @@ void append_row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
   lines.append(grid.cells.data() + row_start, static_cast<std::size_t>(page.columns));
   lines += kFrame;
   // The file page is wide enough to repeat the label on the right.
-  if (!page.screen) {
+  if (page.kind == PageKind::kFile) {
     lines += ' ';
     lines += label;
   }
@@ -42,10 +41,10 @@ void append_row_line(const PageGeometry& page, const PlotGrid& grid, int32_t r,
 // Each value ends 2 positions (screen page) or 1 position (file page) right
 // of its tick mark, the marks standing 16 or 18 positions apart.
 void append_tick_line(const PageGeometry& page, const PlotScale& scale, std::string& lines) {
-  lines.append(page.screen ? 6 : 5, ' ');
+  lines.append(page.kind == PageKind::kScreen ? 6 : 5, ' ');
   for (int32_t t = 1; t <= page.ticks; ++t) {
-    if (t > 1) lines.append(page.screen ? 7 : 9, ' ');
-    lines += label_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
+    if (t > 1) lines.append(page.kind == PageKind::kScreen ? 7 : 9, ' ');
+    lines += format_exponent_field(scale.tick_values[static_cast<std::size_t>(t - 1)]);
   }
   lines += kRecordEnd;
 }
@@ -67,12 +66,6 @@ std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const P
   return labels;
 }
 
-std::string label_field(Extended stored) {
-  const float value = static_cast<float>(stored);
-  if (std::isinf(value) && is_finite(stored)) return format_exponent_field(stored);
-  return format_exponent_field(value);
-}
-
 std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale,
                        bool swap_axes) {
   std::string lines;
@@ -83,7 +76,8 @@ std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const Plo
   append_frame_line(page, lines);
   const std::array<Extended, kGridRows + 1> labels = row_labels(page, scale, swap_axes);
   for (int32_t r = 1; r <= page.rows; ++r) {
-    append_row_line(page, grid, r, label_field(labels[static_cast<std::size_t>(r)]), lines);
+    append_row_line(page, grid, r, format_exponent_field(labels[static_cast<std::size_t>(r)]),
+                    lines);
   }
   append_frame_line(page, lines);
   append_tick_line(page, scale, lines);

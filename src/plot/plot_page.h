@@ -14,15 +14,12 @@ namespace lpplot {
 
 // The labels of the page's rows: entry 0 is L(0) = top + step and entry r,
 // for r = 1..rows, is L(r) = L(r-1) - step, each stored as store_real stores
-// it. The rows show Y (top y_max, step y_step), or X (x_max, x_step) with
+// it, and printed by format_exponent_field: the 4-byte real's rendering, or
+// the extended value's when it was kept because a float cannot hold it.
+// The rows show Y (top y_max, step y_step), or X (x_max, x_step) with
 // swap_axes. Entries past the page's rows are 0.
 std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale,
                                                bool swap_axes);
-
-// The 9-character label field of a value stored by store_real: the 4-byte
-// real's rendering, or the extended value's when it was kept because a float
-// cannot hold it.
-std::string label_field(Extended stored);
 
 // The records of the page, in order, each starting with its carriage-control
 // blank and followed by CR LF: 21 records on the screen page, 54 on the file

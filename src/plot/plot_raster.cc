@@ -138,8 +138,8 @@ void place_points(const PageGeometry& page, const RunValues& values, bool swap_a
 }  // namespace
 
 PageGeometry page_geometry(PageKind kind) {
-  if (kind == PageKind::kScreen) return PageGeometry{true, 18, 65, 5};
-  return PageGeometry{false, 51, 109, 7};
+  if (kind == PageKind::kScreen) return PageGeometry{kind, 18, 65, 5};
+  return PageGeometry{kind, 51, 109, 7};
 }
 
 Extended store_real(Extended value) {

@@ -29,7 +29,7 @@ inline constexpr int32_t kMaxTicks = 7;
 // The two pages: the screen page (18 rows of 65 cells, 5 values under the
 // axis) and the file page (51 x 109, 7 values).
 struct PageGeometry {
-  bool screen = true;
+  PageKind kind = PageKind::kScreen;
   int32_t rows = 18;     // R
   int32_t columns = 65;  // C
   int32_t ticks = 5;     // T
