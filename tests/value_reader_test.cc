@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -349,6 +350,17 @@ struct NumberCase {
   int condition = 0;
 };
 
+// Each text gives its condition and, when it is a number, exactly its value.
+void expect_parsed(std::span<const NumberCase> cases) {
+  for (const NumberCase& c : cases) {
+    const NumberResult r = parse_number(c.text);
+    EXPECT_EQ(r.condition, c.condition) << c.text;
+    if (c.condition == 0) {
+      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+    }
+  }
+}
+
 TEST(ParseNumber, Syntax) {
   const NumberCase cases[] = {
       {"5", 5},
@@ -394,13 +406,7 @@ TEST(ParseNumber, Syntax) {
       {"0x10", 0, kInvalidReal},
       {"inf", 0, kInvalidReal},
   };
-  for (const NumberCase& c : cases) {
-    const NumberResult r = parse_number(c.text);
-    EXPECT_EQ(r.condition, c.condition) << c.text;
-    if (c.condition == 0) {
-      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
-    }
-  }
+  expect_parsed(cases);
 }
 
 TEST(ParseNumber, ConversionAndRange) {
@@ -438,13 +444,7 @@ TEST(ParseNumber, ConversionAndRange) {
       {"-7e-46", -0.0f},
       {"1e-50", 0},
   };
-  for (const NumberCase& c : cases) {
-    const NumberResult r = parse_number(c.text);
-    EXPECT_EQ(r.condition, c.condition) << c.text;
-    if (c.condition == 0) {
-      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
-    }
-  }
+  expect_parsed(cases);
 }
 
 // A file's reader scans its buffer a word at a time past the last byte it
