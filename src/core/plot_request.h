@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_ends.h"
 #include "plot/page_kind.h"
 
 namespace lpplot {
@@ -26,6 +27,9 @@ struct PlotRequest {
   bool swap_axes = false;                  // X runs up the page
   bool table_mode = false;                 // a table instead of a plot
   std::string output_file = name_field("");
+  // The long options' additions; a classic command line leaves them so.
+  bool legend = false;                   // --legend: what each letter stands for, after the page
+  LineEnds line_ends = LineEnds::kCrLf;  // --lf: kLf
 };
 
 }  // namespace lpplot

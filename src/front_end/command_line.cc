@@ -1,6 +1,7 @@
 #include "front_end/command_line.h"
 
 #include <limits>
+#include <utility>
 
 namespace lpplot {
 
@@ -21,6 +22,9 @@ class OptionWalk {
   OptionWalk(std::span<const std::string> words, std::size_t first, PlotRequest& request)
       : words_(words), i_(first), request_(request) {}
 
+  // The word that caused the error run() returned.
+  std::size_t culprit() const { return culprit_; }
+
   std::optional<std::string> run() {
     while (i_ < words_.size()) {
       const std::string& word = words_[i_];
@@ -34,8 +38,11 @@ class OptionWalk {
         error = column_option(request_.curve_column, "in c-option ...\n", stop);
         // The curve column is compared with the X column as it stands so far;
         // "-c" as the last word stops parsing before the test.
-        if (!error && !stop && request_.curve_column == request_.x_column)
+        if (!error && !stop && request_.curve_column == request_.x_column) {
+          // The key column's word has been taken.
+          culprit_ = i_ - 1;
           error = "in c-option ...\n";
+        }
       } else if (is_option(word, 'y')) {
         error = y_option();
       } else if (is_option(word, 's')) {
@@ -44,7 +51,10 @@ class OptionWalk {
       } else if (is_option(word, 'n')) {
         request_.table_mode = true;
         error = flag_option("in t-option ...\n", stop);
+      } else if (word.starts_with("--")) {
+        error = long_option(word);
       } else {
+        culprit_ = i_;
         error = "ILLEGAL OPTION";
       }
       if (error || stop) return error;
@@ -69,7 +79,7 @@ class OptionWalk {
         i_ += 2;
         break;
       case ArgumentClass::kOption: i_ += 1; break;
-      case ArgumentClass::kBad: return message;
+      case ArgumentClass::kBad: culprit_ = i_ + 1; return message;
     }
     return std::nullopt;
   }
@@ -83,14 +93,17 @@ class OptionWalk {
     switch (classify_argument(next_word())) {
       case ArgumentClass::kNumber: i_ += 2; break;
       case ArgumentClass::kOption: i_ += 1; break;
-      case ArgumentClass::kBad: return message;
+      case ArgumentClass::kBad: culprit_ = i_ + 1; return message;
     }
     return std::nullopt;
   }
 
   std::optional<std::string> output_option() {
     request_.page_kind = PageKind::kFile;
-    if (at_last_word()) return "Need output file name\n";
+    if (at_last_word()) {
+      culprit_ = i_;
+      return "Need output file name\n";
+    }
     request_.output_file = name_field(next_word());
     i_ += 2;
     return std::nullopt;
@@ -103,6 +116,7 @@ class OptionWalk {
       const std::string& word = words_[i_];
       const ArgumentClass kind = classify_argument(word);
       if (kind == ArgumentClass::kOption) break;
+      culprit_ = i_;
       if (kind == ArgumentClass::kBad) return "in y-options";
       const int32_t value = number_value(word);
       // Both tests come before the store, so an eleventh number is refused
@@ -117,9 +131,25 @@ class OptionWalk {
     return std::nullopt;
   }
 
+  // A long option stands alone: neither of these takes a value, so
+  // "--legend=yes" is as unknown as "--LEGEND".
+  std::optional<std::string> long_option(const std::string& word) {
+    if (word == "--legend") {
+      request_.legend = true;
+    } else if (word == "--lf") {
+      request_.line_ends = LineEnds::kLf;
+    } else {
+      culprit_ = i_;
+      return "ILLEGAL OPTION";
+    }
+    i_ += 1;
+    return std::nullopt;
+  }
+
   std::span<const std::string> words_;
   std::size_t i_;
   PlotRequest& request_;
+  std::size_t culprit_ = 0;
 };
 
 }  // namespace
@@ -142,9 +172,28 @@ int32_t number_value(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<OptionError> find_option_error(std::span<const std::string> words,
+                                             std::size_t first, PlotRequest& request) {
+  OptionWalk walk(words, first, request);
+  std::optional<std::string> message = walk.run();
+  if (!message) return std::nullopt;
+  return OptionError{std::move(*message), walk.culprit()};
+}
+
 std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
                                               PlotRequest& request) {
-  return OptionWalk(words, first, request).run();
+  std::optional<OptionError> error = find_option_error(words, first, request);
+  if (!error) return std::nullopt;
+  return std::move(error->message);
+}
+
+bool reads_standard_input(std::span<const std::string> words) {
+  return words.size() < 2 || words[1].starts_with('-');
+}
+
+std::size_t first_option_word(std::span<const std::string> words) {
+  if (!reads_standard_input(words) || (words.size() >= 2 && words[1] == "-")) return 2;
+  return 1;
 }
 
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
@@ -165,7 +214,7 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
       "Every detail is in the manual: man lpplot\n";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
-  if (words[1] == "--help") return kHelp;
+  if (words[1] == "--help" || words[1] == "-h" || words[1] == "-H") return kHelp;
   if (words[1] == "--version") return kVersion;
   return std::nullopt;
 }

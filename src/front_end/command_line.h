@@ -27,15 +27,38 @@ ArgumentClass classify_argument(std::string_view word);
 // 2147483647. Requires classify_argument(word) == kNumber.
 int32_t number_value(std::string_view word);
 
+// The first bad option word: the message its "ERROR ! " line prints, and
+// the position in the words of the word that caused it.
+struct OptionError {
+  std::string message;
+  std::size_t word = 0;
+};
+
 // Applies the option words words[first..] to `request`, which holds the
-// defaults or what earlier words set. Returns the message of the first bad
-// word, after which nothing more is looked at; nullopt when all is well.
+// defaults or what earlier words set. Returns the first bad word, after
+// which nothing more is looked at; nullopt when all is well. Besides the
+// short options it takes the long ones, lower case exactly and each a word
+// of its own: "--legend" and "--lf" (which take no value). Any other word
+// that begins with "--" is an ILLEGAL OPTION, as every unknown word is.
+std::optional<OptionError> find_option_error(std::span<const std::string> words,
+                                             std::size_t first, PlotRequest& request);
+
+// The same, giving only the message of the bad word.
 std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
                                               PlotRequest& request);
 
+// Whether the data come from standard input: the command line names no
+// data file first (there is no first word, or it begins with '-', the lone
+// "-" included, which stands for standard input itself).
+bool reads_standard_input(std::span<const std::string> words);
+
+// Where the option words begin: after the data file's name or a first word
+// "-"; at the first word when that is an option.
+std::size_t first_option_word(std::span<const std::string> words);
+
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
-// is exactly one of those two words (whatever follows); nullopt for every
-// other command line. Lines end in LF.
+// is exactly one of those two words (whatever follows), or "-h" or "-H",
+// which are --help; nullopt for every other command line. Lines end in LF.
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
 
 // Writes the option error line "ERROR ! " message "\n" to the console in

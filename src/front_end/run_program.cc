@@ -37,13 +37,13 @@ constexpr std::string_view kTerminalHint =
 // ends give `exit_status`.
 int finish(Destinations& destinations, File& err, const Status& status, int exit_status) {
   if (status.fatal()) {
-    report_io_failure(err, status.failure());
+    report_io_failure(err, status.failure(), destinations.line_ends);
     [[maybe_unused]] const Status closed = close_all_destinations(destinations);
     return kStatusFailure;
   }
   const Status closed = close_all_destinations(destinations);
   if (closed.fatal()) {
-    report_io_failure(err, closed.failure());
+    report_io_failure(err, closed.failure(), destinations.line_ends);
     return kStatusFailure;
   }
   return exit_status;
@@ -60,19 +60,23 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   }
 
   // Data come from standard input when no data file is named first.
-  const bool captured = words.size() < 2 || words[1].starts_with('-');
+  const bool captured = reads_standard_input(words);
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
   if (!captured) read_name = trim_blanks(words[1]);
   PlotRequest request;
-  const std::size_t first_option = captured ? 1 : 2;
+  const std::size_t first_option = first_option_word(words);
   if (!captured) request.data_file = name_field(words[1]);
+  // The words are judged at once, since they say how every line of the
+  // run ends; a bad one is reported where it always was, after the copy of
+  // data that do not come from a terminal.
+  std::optional<OptionError> option_error;
+  if (words.size() > first_option) option_error = find_option_error(words, first_option, request);
+  use_line_ends(destinations, request.line_ends);
   // The option error line, when a word is bad; nullopt when all are good.
   const auto bad_options = [&]() -> std::optional<Status> {
-    if (words.size() <= first_option) return std::nullopt;
-    const auto message = parse_command_line(words, first_option, request);
-    if (!message) return std::nullopt;
-    return fatal_option_error(destinations.console, *message);
+    if (!option_error) return std::nullopt;
+    return fatal_option_error(destinations.console, option_error->message);
   };
 
   // Data typed at a terminal would be lost to a bad option found after
@@ -129,7 +133,8 @@ int run_program(std::span<const std::string> words, Platform& platform,
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a
     // pending record); when it cannot have it, what was written stays.
-    report_out_of_memory(platform.standard(StandardStream::kError), read_name);
+    report_out_of_memory(platform.standard(StandardStream::kError), read_name,
+                         destinations.line_ends);
     try {
       [[maybe_unused]] const Status closed = close_all_destinations(destinations);
     } catch (const std::bad_alloc&) {

@@ -39,6 +39,13 @@ Status flush(OutputDestination& destination) {
 // the buffer is full or the file is closed.
 Status put(OutputDestination& destination, std::string_view bytes) {
   if (destination.discard || bytes.empty()) return Status::Ok();
+  // Every CR LF passes through here, whatever wrote it, so this one place
+  // gives a run its LF line ends.
+  std::string converted;
+  if (destination.line_ends != LineEnds::kCrLf) {
+    converted = with_line_ends(bytes, destination.line_ends);
+    bytes = converted;
+  }
   if (destination.stream != nullptr) return write_through(destination, *destination.stream, bytes);
   if (destination.write_error != 0) {
     return Status::Fatal(write_failure(destination.name, destination.write_error));
@@ -286,6 +293,13 @@ Destinations::Destinations(Platform& platform) {
   error.stream = &platform.standard(StandardStream::kError);
 }
 
+void use_line_ends(Destinations& destinations, LineEnds ends) {
+  destinations.line_ends = ends;
+  destinations.console.line_ends = ends;
+  destinations.error.line_ends = ends;
+  destinations.output_file.line_ends = ends;
+}
+
 bool writes_each_statement_at_once(const OutputDestination& destination) {
   return destination.stream != nullptr;
 }
@@ -350,6 +364,7 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
   OutputDestination& file = destinations.output_file;
   file = OutputDestination{};
   file.name = name;
+  file.line_ends = destinations.line_ends;
   chosen = &file;
   switch (device_named(name)) {
     case Device::kConsole: chosen = &destinations.console; return Status::Ok();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_ends.h"
 #include "base/platform.h"
 #include "base/status.h"
 
@@ -34,6 +35,7 @@ struct OutputDestination {
   bool empty_before_first_record = false;
   std::filesystem::path path;
   int write_error = 0;  // a file opened for reading only: every write fails with this errno
+  LineEnds line_ends = LineEnds::kCrLf;  // how every CR LF written here ends up
 };
 
 // Every destination of one run. Standard output exists from the start; the
@@ -50,7 +52,14 @@ struct Destinations {
   OutputDestination error;        // standard error, the "ERR" device
   OutputDestination output_file;  // the file or device named by "-o"
   bool closed = false;
+  // The line ends of every destination, the output file opened later
+  // included, and of the fatal report.
+  LineEnds line_ends = LineEnds::kCrLf;
 };
+
+// Makes every destination of `destinations`, and the output file when it is
+// opened, write its CR LFs as `ends` says.
+void use_line_ends(Destinations& destinations, LineEnds ends);
 
 // Writes one record; its first character is the carriage-control character.
 // On a carriage-control destination a blank (or any character but '0', '1',
