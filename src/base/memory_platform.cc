@@ -148,4 +148,10 @@ FileIdentity MemoryPlatform::identify(const std::filesystem::path& path) {
   return files_->identify(path);
 }
 
+std::optional<std::string> MemoryPlatform::environment_variable(const std::string& name) {
+  const auto found = environment_.find(name);
+  if (found == environment_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace lpplot

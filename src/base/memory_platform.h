@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,10 @@ class MemoryPlatform : public Platform {
   // Every folder lock from now on acts as if another program held it: it
   // calls its `before_waiting`, then takes the lock.
   void make_locks_wait() { locks_wait_ = true; }
+  // The environment variable `name` holds `value` from now on.
+  void set_environment_variable(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
 
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
@@ -99,8 +105,11 @@ class MemoryPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  // Only what the test set; the process's own environment is never seen.
+  std::optional<std::string> environment_variable(const std::string& name) override;
 
  private:
+  std::map<std::string, std::string> environment_;
   MemoryFile input_;
   MemoryFile output_;
   MemoryFile error_;

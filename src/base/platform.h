@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -148,6 +149,10 @@ class Platform {
 
   // What `path` names, following symbolic links.
   virtual FileIdentity identify(const std::filesystem::path& path) = 0;
+
+  // The value of the environment variable `name`, nullopt when it is unset.
+  // The program asks only for its own LPPLOT_HINTS.
+  virtual std::optional<std::string> environment_variable(const std::string& name) = 0;
 
   const PlatformSettings& settings() const { return settings_; }
   void set_settings(const PlatformSettings& settings) { settings_ = settings; }

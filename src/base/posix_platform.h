@@ -22,6 +22,7 @@ class PosixPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  std::optional<std::string> environment_variable(const std::string& name) override;
 
  private:
   std::unique_ptr<File> input_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/run_values.h"
 
@@ -32,6 +33,17 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
 // the row count divided by D, the curve count D. A family of more than ten
 // curves does not fit the curve slots: the rows stay as they are.
 int32_t find_curve_family(RunValues& values);
+
+// The curve keys of `values` as they stand before find_curve_family numbers
+// them: how many distinct keys the points hold (1 when there are no points,
+// as find_distinct_values counts), and the first kCurveCapacity of them in
+// order of first appearance, which are the keys of a family's curves, curve
+// 1 first.
+struct CurveKeySummary {
+  int32_t key_count = 0;
+  std::vector<float> first_keys;
+};
+CurveKeySummary summarize_curve_keys(const RunValues& values);
 
 }  // namespace lpplot
 

@@ -1,6 +1,9 @@
 #include "core/plot_driver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -12,6 +15,7 @@
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
 #include "core/data_file_reader.h"
+#include "core/legend.h"
 #include "core/table_listing.h"
 #include "plot/render_plot.h"
 #include "record_io/table_records.h"
@@ -40,6 +44,49 @@ std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
   return std::unique_ptr<RunValues, FreeValues>(static_cast<RunValues*>(block));
 }
 
+// Why the rows of a key column formed no family, when they did not: the
+// number of curves find_curve_family found, and the keys' summary.
+void hint_no_family(const PlotRequest& request, const RunValues& values, int32_t curves,
+                    const CurveKeySummary& keys, Hints& hints) {
+  if (values.point_count() == 0 || (curves >= 2 && curves <= kCurveCapacity)) return;
+  std::string reason = "not every key has the same X values";
+  if (curves > kCurveCapacity) {
+    reason = "more than 10 keys";
+  } else if (keys.key_count <= 1) {
+    reason = "a single key";
+  }
+  hints.add(HintKind::kNoFamily, "column " + std::to_string(request.curve_column) +
+                                     " is not a family: " + reason + "; drawn as one curve");
+}
+
+// An output name that names one of the standard streams' devices, where the
+// user may well have meant a file: any spelling but the bare device name.
+void hint_device_name(std::string_view name, Hints& hints) {
+  std::string_view where;
+  switch (stream_device_named(name)) {
+    case StreamDevice::kNone: return;
+    case StreamDevice::kStandardOutput: where = "standard output"; break;
+    case StreamDevice::kStandardError: where = "standard error"; break;
+    case StreamDevice::kDiscard: where = "discarded"; break;
+  }
+  std::string device(name.substr(0, std::min(name.rfind('.'), name.size())));
+  for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (device == name) return;
+  const std::string shown = shown_word(name);
+  hints.add(HintKind::kDeviceName, "\"" + shown + "\" is the " + shown_word(device) + " device (" +
+                                       std::string(where) + "); ./" + shown + " names a file");
+}
+
+// The legend's records after the page or table on `destination`. The
+// classic reading has no header, so every column goes by its number.
+Status write_legend(const PlotRequest& request, std::span<const float> family_keys,
+                    OutputDestination& destination) {
+  for (const std::string& record : legend_records(request, family_keys, {})) {
+    if (Status s = write_record(destination, record); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status plot_driver(const PlotRequest& request, RunContext& context) {
@@ -47,6 +94,8 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   RunValues& values = *run_values;
   RowBuffer row{};
   Destinations& destinations = context.destinations;
+  Hints no_hints;
+  Hints& hints = context.hints != nullptr ? *context.hints : no_hints;
   FileRef data = locate_file(request.data_file, context.folder, context.platform);
   data.file = context.data_copy;
   if (Status s = hold_data_file(data); !s.ok()) return s;
@@ -55,6 +104,9 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   if (!counts.ok()) return counts.status();
 
   if (counts.value().row_count > kPointCapacity) {
+    hints.add(HintKind::kRowLimit, "the data file has " + std::to_string(counts.value().row_count) +
+                                       " rows; --max-rows=" +
+                                       std::to_string(counts.value().row_count) + " reads them all");
     if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
         !s.ok()) {
       return s;
@@ -63,7 +115,16 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   }
 
   if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
-  if (request.curve_column != 0) find_curve_family(values);
+  std::vector<float> family_keys;
+  if (request.curve_column != 0) {
+    // The keys are summed up before the family numbers them, for the legend
+    // and the hints alone.
+    const bool told = request.legend || hints.enabled();
+    const CurveKeySummary keys = told ? summarize_curve_keys(values) : CurveKeySummary{};
+    const int32_t curves = find_curve_family(values);
+    if (curves >= 2 && curves <= kCurveCapacity) family_keys = keys.first_keys;
+    if (hints.enabled()) hint_no_family(request, values, curves, keys, hints);
+  }
 
   OutputDestination* destination = &destinations.console;
   if (request.page_kind == PageKind::kFile) {
@@ -76,10 +137,21 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
         !s.ok()) {
       return s;
     }
+    if (hints.enabled()) hint_device_name(destinations.output_file.name, hints);
   }
 
-  if (request.table_mode) return list_table(values, *destination);
-  return render_plot(values, request.page_kind, request.swap_axes, *destination);
+  if (request.table_mode) {
+    if (Status s = list_table(values, *destination); !s.ok()) return s;
+    // A table without records has no legend either: an old output file
+    // stays as it was.
+    if (!request.legend || values.point_count() == 0) return Status::Ok();
+    return write_legend(request, family_keys, *destination);
+  }
+  if (Status s = render_plot(values, request.page_kind, request.swap_axes, *destination); !s.ok()) {
+    return s;
+  }
+  if (!request.legend) return Status::Ok();
+  return write_legend(request, family_keys, *destination);
 }
 
 }  // namespace lpplot

@@ -11,6 +11,7 @@
 #include "base/platform.h"
 #include "base/status.h"
 #include "core/plot_request.h"
+#include "core/run_hints.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
@@ -27,6 +28,8 @@ struct RunContext {
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
+  // Where the run's hints go; none are kept when it is unset.
+  Hints* hints = nullptr;
 };
 
 // Runs the steps of a plot once: count the data file, refuse more than 3000
@@ -36,7 +39,9 @@ struct RunContext {
 // data file is opened once and every pass reads that opening from its start.
 // An output file that is the data file, or standard input's file in a
 // captured run, is refused (F6422). The output file, once opened, stays open
-// until close_all_destinations.
+// until close_all_destinations. With request.legend, the legend's records
+// follow the page, or a table that has records, on the same destination.
+// Hints found on the way go to context.hints.
 // REQUIRES: 1 <= request.y_count <= 10.
 Status plot_driver(const PlotRequest& request, RunContext& context);
 

@@ -9,6 +9,7 @@
 #include "base/status_or.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
+#include "core/run_hints.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
 #include "record_io/output_destination.h"
@@ -49,15 +50,42 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
   return exit_status;
 }
 
+// The hints of an option error: the word it is about, and, when the data
+// were to come from standard input, a later word that names a file the user
+// may have meant as the data file (the word the error is about first).
+void hint_option_error(std::span<const std::string> words, const OptionError& error,
+                       Platform& platform, const std::filesystem::path& folder, Hints& hints) {
+  hints.add(HintKind::kOptionError, "\"" + shown_word(words[error.word]) +
+                                        "\" is not an option here; lpplot --help lists them");
+  if (!reads_standard_input(words)) return;
+  const auto names_file = [&](std::size_t i) {
+    if (i < 2 || i >= words.size() || words[i].empty() || words[i - 1] == "-o" ||
+        words[i - 1] == "-O") {
+      return false;
+    }
+    return platform.identify(locate_file(words[i], folder).path).kind == FileKind::kRegular;
+  };
+  std::size_t file = error.word;
+  if (!names_file(file)) {
+    file = 2;
+    while (file < words.size() && !names_file(file)) ++file;
+    if (file == words.size()) return;
+  }
+  hints.add(HintKind::kOptionError,
+            "the data were read from standard input; the data file's name comes first: lpplot " +
+                shown_word(words[file]) + " ...");
+}
+
 // Runs the program up to its end through `finish`. `read_name` follows the
 // run: the name a failed allocation is reported with, "CON" while the data
 // still come from standard input.
 int run(std::span<const std::string> words, Platform& platform, const std::filesystem::path& folder,
-        Destinations& destinations, std::string_view& read_name) {
+        Destinations& destinations, std::string_view& read_name, Hints& hints) {
   File& err = platform.standard(StandardStream::kError);
   if (const auto text = help_or_version_text(words)) {
     return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
   }
+  hints = Hints(hints_wanted(platform.environment_variable("LPPLOT_HINTS"), err.is_terminal()));
 
   // Data come from standard input when no data file is named first.
   const bool captured = reads_standard_input(words);
@@ -76,6 +104,7 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   // The option error line, when a word is bad; nullopt when all are good.
   const auto bad_options = [&]() -> std::optional<Status> {
     if (!option_error) return std::nullopt;
+    if (hints.enabled()) hint_option_error(words, *option_error, platform, folder, hints);
     return fatal_option_error(destinations.console, option_error->message);
   };
 
@@ -88,6 +117,7 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   // Held to the end of the run: the copy and the folder's lock go with it.
   CapturedInput input;
   RunContext context{destinations, platform, folder};
+  context.hints = &hints;
   if (captured) {
     if (options_first && err.is_terminal()) {
       [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
@@ -127,8 +157,16 @@ int run_program(std::span<const std::string> words, Platform& platform,
   // finds them.
   Destinations destinations(platform);
   std::string_view read_name = "CON";
+  Hints hints;
   try {
-    return run(words, platform, folder, destinations, read_name);
+    const int status = run(words, platform, folder, destinations, read_name, hints);
+    // After every other byte of the run, whatever it wrote and however it
+    // ended; a hint that cannot be written is lost.
+    if (const std::string told = hints.text(); !told.empty()) {
+      [[maybe_unused]] const Transfer hinted =
+          platform.standard(StandardStream::kError).write_all(told);
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a

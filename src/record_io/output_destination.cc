@@ -382,6 +382,18 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
   return check_output_is_no_input(file, inputs);
 }
 
+StreamDevice stream_device_named(std::string_view name) {
+  switch (device_named(name)) {
+    case Device::kConsole: return StreamDevice::kStandardOutput;
+    case Device::kError: return StreamDevice::kStandardError;
+    case Device::kNull: return StreamDevice::kDiscard;
+    case Device::kSystemDevice:
+    case Device::kConsoleFormFile:
+    case Device::kNone: break;
+  }
+  return StreamDevice::kNone;
+}
+
 Status stop_program(Destinations& destinations) {
   OutputDestination& console = destinations.console;
   // The stop line ends a pending line but leaves the line state as it was,

@@ -113,6 +113,17 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
                         const std::filesystem::path& folder, OutputDestination*& chosen,
                         std::span<const FileIdentity> inputs = {});
 
+// The devices that stand for the standard streams, which an output file
+// name chooses by its part before its last '.', in any case and with any
+// extension ("err.txt" is standard error), as open_output_file judges it.
+enum class StreamDevice {
+  kNone,            // any other name, a name with a folder in it included
+  kStandardOutput,  // "CON", "USER"
+  kStandardError,   // "ERR"
+  kDiscard,         // "NUL"
+};
+StreamDevice stream_device_named(std::string_view name);
+
 // Ends a pending console line (keeping the line state), writes
 // "Stop - Program terminated." CR LF to standard output and returns
 // Status::Stopped(). The caller then ends the run with close_all_destinations.
