@@ -102,17 +102,18 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
     std::vector<std::string> options;
     int status;
     bool hint;
+    bool option_hint;
     bool copy_left;
     bool input_read;
   };
   const Case cases[] = {
-      {{true, true}, {"-n", "-x", "a"}, 1, false, false, false},
-      {{true, false}, {"-n", "-x", "a"}, 1, false, false, false},
-      {{false, true}, {"-n", "-x", "a"}, 1, false, true, true},
-      {{false, false}, {"-n", "-x", "a"}, 1, false, true, true},
-      {{true, true}, {"-n"}, 0, true, false, true},
-      {{true, false}, {"-n"}, 0, false, false, true},
-      {{false, true}, {"-n"}, 0, false, false, true},
+      {{true, true}, {"-n", "-x", "a"}, 1, false, true, false, false},
+      {{true, false}, {"-n", "-x", "a"}, 1, false, false, false, false},
+      {{false, true}, {"-n", "-x", "a"}, 1, false, true, true, true},
+      {{false, false}, {"-n", "-x", "a"}, 1, false, false, true, true},
+      {{true, true}, {"-n"}, 0, true, false, false, true},
+      {{true, false}, {"-n"}, 0, false, false, false, true},
+      {{false, true}, {"-n"}, 0, false, false, false, true},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{"lpplot"};
@@ -135,6 +136,9 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
       EXPECT_TRUE(err.starts_with(hint_prefix)) << label << ": " << err;
       EXPECT_EQ(err.find('\n'), err.size() - 1) << label << ": one line";
       EXPECT_EQ(err.find('\r'), std::string::npos) << label;
+    } else if (c.option_hint) {
+      // A terminal on standard error is told which word was wrong.
+      EXPECT_EQ(err, "lpplot: \"a\" is not an option here; lpplot --help lists them\n") << label;
     } else {
       EXPECT_EQ(err, "") << label;
     }
