@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <optional>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/status_or.h"
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
+#include "core/data_file_diagnosis.h"
 #include "core/data_file_reader.h"
 #include "core/legend.h"
 #include "core/table_listing.h"
@@ -42,6 +44,72 @@ std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
   void* block = std::calloc(1, sizeof(RunValues));
   if (block == nullptr) throw std::bad_alloc();
   return std::unique_ptr<RunValues, FreeValues>(static_cast<RunValues*>(block));
+}
+
+// Where a value the reading could not take stands, after a reading that
+// `status` ended; the reading of rows `width` values wide.
+void hint_unreadable_value(const FileRef& data, const Status& status, int32_t width,
+                           Hints& hints) {
+  if (!status.fatal()) return;
+  switch (status.failure().number) {
+    case kInvalidReal:
+    case kRealOverflow:
+    case kRepeatNotPositive:
+    case kMultipleRepeat:
+    case kInvalidNumber: break;
+    default: return;
+  }
+  const std::string text = data_file_text(data);
+  const std::optional<ValueSpot> spot = find_unreadable_value(text, width);
+  if (!spot) return;
+  hints.add(HintKind::kUnreadableValue, "line " + std::to_string(spot->line) + ", value " +
+                                            std::to_string(spot->position) + ": \"" +
+                                            quoted_excerpt(spot->text) + "\"");
+  // Column titles above the numbers, unmarked.
+  const bool has_letter = std::any_of(spot->text.begin(), spot->text.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+  });
+  if (spot->line == line_after_comments(text) && has_letter) {
+    hints.add(HintKind::kUnreadableValue,
+              "a header line starts with '#'; --header reads a header row");
+  }
+}
+
+// The used columns that the first data line has no value for, which read as
+// 0 in every row.
+void hint_columns_beyond(const FileRef& data, const PlotRequest& request,
+                         const DataFileCounts& counts, Hints& hints) {
+  if (counts.row_count == 0) return;
+  std::vector<int32_t> used;
+  if (request.x_column != 0) used.push_back(request.x_column);
+  for (int32_t k = 0; k < request.y_count; ++k) {
+    used.push_back(request.y_columns[static_cast<std::size_t>(k)]);
+  }
+  if (request.curve_column != 0) used.push_back(request.curve_column);
+  std::vector<int32_t> beyond;
+  for (const int32_t column : used) {
+    if (column > counts.column_count &&
+        std::find(beyond.begin(), beyond.end(), column) == beyond.end()) {
+      beyond.push_back(column);
+    }
+  }
+  if (beyond.empty()) return;
+  const std::string text = data_file_text(data);
+  const std::optional<NumberedLine> first = first_data_line(text);
+  if (!first) return;
+  const std::string line = std::to_string(first->number);
+  for (const int32_t column : beyond) {
+    hints.add(HintKind::kColumnBeyondFirstLine,
+              "column " + std::to_string(column) + " is beyond the " +
+                  std::to_string(counts.column_count) + " values of the first data line (line " +
+                  line + "); it reads as 0");
+  }
+  // Only the first 800 characters of the line are read for its values.
+  const std::string_view probed = first->content.substr(0, std::min<std::size_t>(first->content.size(), 800));
+  if (const std::optional<std::string> stop = first_unreadable_value(probed)) {
+    hints.add(HintKind::kColumnBeyondFirstLine,
+              "the values of line " + line + " stop at \"" + quoted_excerpt(*stop) + "\"");
+  }
 }
 
 // Why the rows of a key column formed no family, when they did not: the
@@ -101,7 +169,11 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   if (Status s = hold_data_file(data); !s.ok()) return s;
 
   const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
-  if (!counts.ok()) return counts.status();
+  if (!counts.ok()) {
+    if (hints.enabled()) hint_unreadable_value(data, counts.status(), 1, hints);
+    return counts.status();
+  }
+  if (hints.enabled()) hint_columns_beyond(data, request, counts.value(), hints);
 
   if (counts.value().row_count > kPointCapacity) {
     hints.add(HintKind::kRowLimit, "the data file has " + std::to_string(counts.value().row_count) +
@@ -114,7 +186,10 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
     return stop_program(destinations);
   }
 
-  if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
+  if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) {
+    if (hints.enabled()) hint_unreadable_value(data, s, counts.value().column_count, hints);
+    return s;
+  }
   std::vector<float> family_keys;
   if (request.curve_column != 0) {
     // The keys are summed up before the family numbers them, for the legend
