@@ -45,6 +45,7 @@ struct Case {
   std::vector<std::string> args;
   int status = 0;
   std::string posix_only;  // why the case cannot run on Windows; empty when it can
+  std::string hints;       // the run's LPPLOT_HINTS; unset when empty
   std::vector<Section> sections;
 };
 
@@ -152,6 +153,8 @@ Case read_case(const fs::path& path) {
       c.args = split_words(line.substr(5));
     } else if (line.starts_with("status:")) {
       c.status = std::stoi(line.substr(7));
+    } else if (line.starts_with("hints:")) {
+      c.hints = std::string(trim_blanks(line.substr(6)));
     } else if (line.starts_with("posix-only:")) {
       c.posix_only = std::string(trim_blanks(line.substr(11)));
       if (c.posix_only.empty()) c.posix_only = "(no reason given)";
@@ -197,8 +200,9 @@ struct Outcome {
 };
 
 Outcome run_in_process(const std::vector<std::string>& words, const std::string& stdin_bytes,
-                       const fs::path& folder) {
+                       const fs::path& folder, const std::string& hints) {
   MemoryPlatform platform(stdin_bytes);
+  if (!hints.empty()) platform.set_environment_variable("LPPLOT_HINTS", hints);
   const int status = run_program(words, platform, folder);
   return {platform.output().written(), platform.error().written(), status};
 }
@@ -212,7 +216,8 @@ std::string environment(const char* name) {
 // streams on files beside the folder, so that the case sees only its own
 // files. A run ended by a signal reports 128 plus the signal's number.
 Outcome run_as_process(const std::string& program, const std::vector<std::string>& words,
-                       const std::string& stdin_bytes, const fs::path& folder) {
+                       const std::string& stdin_bytes, const fs::path& folder,
+                       const std::string& hints) {
   Outcome outcome;
 #if defined(__unix__)
   std::vector<std::string> command = split_words(environment("LPPLOT_CASE_PREFIX"));
@@ -236,6 +241,11 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
     const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(folder_name.c_str()) != 0) {
+      _exit(126);
+    }
+    // The case's own setting alone, whatever the tests were started with.
+    if (hints.empty() ? unsetenv("LPPLOT_HINTS") != 0
+                      : setenv("LPPLOT_HINTS", hints.c_str(), 1) != 0) {
       _exit(126);
     }
     execvp(argv[0], argv.data());
@@ -302,8 +312,9 @@ TEST_P(EndToEnd, Case) {
 
   std::vector<std::string> words{"lpplot"};
   words.insert(words.end(), c.args.begin(), c.args.end());
-  const Outcome outcome = program.empty() ? run_in_process(words, stdin_bytes, folder)
-                                          : run_as_process(program, words, stdin_bytes, folder);
+  const Outcome outcome = program.empty()
+                              ? run_in_process(words, stdin_bytes, folder, c.hints)
+                              : run_as_process(program, words, stdin_bytes, folder, c.hints);
 
   EXPECT_EQ(visible(outcome.out), visible(expected_out)) << "standard output";
   EXPECT_EQ(visible(outcome.err), visible(expected_err)) << "standard error";
