@@ -198,7 +198,8 @@ std::size_t first_option_word(std::span<const std::string> words) {
 
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
   static constexpr std::string_view kHelp =
-      "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
+      "Usage: lpplot [DATAFILE|-] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
+      "              [--legend] [--lf]\n"
       "Draws a line-printer plot of columns of numbers read from DATAFILE, or from\n"
       "standard input when no DATAFILE is named.\n"
       "\n"
@@ -208,9 +209,14 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
       "  -o OUTFILE  write the large page, or the table, into OUTFILE\n"
       "  -s          swap the axes: X runs up the page\n"
       "  -n          list the values as a table instead of plotting\n"
-      "  --help      print this help and exit\n"
+      "  --legend    after the page or table, say what each letter stands for\n"
+      "  --lf        end every line with LF instead of CR LF\n"
+      "  -           (as DATAFILE) read standard input\n"
+      "  -h, --help  print this help and exit\n"
       "  --version   print the version and exit\n"
       "\n"
+      "At a terminal, hints on standard error say where and why; LPPLOT_HINTS=never\n"
+      "turns them off, LPPLOT_HINTS=always gives them anywhere.\n"
       "Every detail is in the manual: man lpplot\n";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
