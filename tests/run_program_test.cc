@@ -46,9 +46,11 @@ TEST_F(RunProgramTest, HelpAndVersion) {
   const std::string version_line = std::string("lpplot ") + LPPLOT_TEST_VERSION + "\n";
   const Case cases[] = {
       {{"--help"},
-       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
+       "Usage: lpplot [DATAFILE|-] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
        0},
       {{"--help", "-o", "out.txt", "-x", "a"}, "Usage: lpplot ", 0},
+      {{"-h"}, "Usage: lpplot ", 0},
+      {{"-H", "data.dat", "-x", "a"}, "Usage: lpplot ", 0},
       {{"--version"}, version_line.c_str(), 0},
       {{"--version", "data.dat", "-o", "out.txt"}, version_line.c_str(), 0},
       // Captured as ever, then refused as an option.
