@@ -73,8 +73,12 @@ TEST(LineEnds, EveryCrLfBecomesALoneLf) {
     const char* expected;
   };
   const Case cases[] = {
-      {"\r\n", "\n"},           {"a\r\nb\r\n", "a\nb\n"}, {"\r\n\r\n", "\n\n"},
-      {"\r\n\f\b \r", "\n\f\b \r"}, {"\ra\n\r", "\ra\n\r"},   {"\r\r\n", "\r\n"},
+      {"\r\n", "\n"},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"\r\n\f\b \r", "\n\f\b \r"},
+      {"\ra\n\r", "\ra\n\r"},
+      {"\r\r\n", "\r\n"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -49,7 +49,10 @@ TEST(Legend, RecordsForTheColumnsAndForAFamily) {
        {},
        {" X  column 1", " A  column 2 = .100E+01", " B  column 2 = -.200E+01",
         " C  column 2 = .000E+00", " D  column 2 = .123E+05"}},
-      {"a family with names", request_of(1, {3, 4}, 2), {-0.0f, 0.5f}, header,
+      {"a family with names",
+       request_of(1, {3, 4}, 2),
+       {-0.0f, 0.5f},
+       header,
        {" X  t", " A  sin = .000E+00", " B  sin = .500E+00"}},
   };
   for (const Case& c : cases) {

@@ -15,9 +15,11 @@ TEST(HintsWanted, TheVariableRulesOverTheTerminal) {
     bool expected;
   };
   const Case cases[] = {
-      {std::nullopt, true, true},  {std::nullopt, false, false}, {"always", false, true},
-      {"always", true, true},      {"never", true, false},       {"never", false, false},
-      {"Always", false, false},    {"", true, true},             {"yes", false, false},
+      {std::nullopt, true, true}, {std::nullopt, false, false},
+      {"always", false, true},    {"always", true, true},
+      {"never", true, false},     {"never", false, false},
+      {"Always", false, false},   {"", true, true},
+      {"yes", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hints_wanted(c.setting, c.terminal), c.expected)

@@ -94,7 +94,8 @@ void report_out_of_memory(File& err, std::string_view file_name, LineEnds ends) 
   // write, as every report is; a name too long for it goes in pieces.
   static_assert(kOutOfMemory == 6700);
   const bool lf = ends == LineEnds::kLf;
-  const std::string_view head = lf ? "\nrun-time error F6700: READ(" : "\r\nrun-time error F6700: READ(";
+  const std::string_view head =
+      lf ? "\nrun-time error F6700: READ(" : "\r\nrun-time error F6700: READ(";
   const std::string_view tail = lf ? ")\n- not enough memory\n" : ")\r\n- not enough memory\r\n";
   std::array<char, 512> buffer{};
   std::size_t used = 0;

@@ -53,7 +53,8 @@ int64_t copies_of(std::string_view value) {
   const std::size_t star = value.find('*');
   if (star == std::string_view::npos || star == 0) return 1;
   int64_t count = 0;
-  for (const char c : value.substr(0, star)) count = std::min<int64_t>(count * 10 + (c - '0'), 1 << 30);
+  for (const char c : value.substr(0, star))
+    count = std::min<int64_t>(count * 10 + (c - '0'), 1 << 30);
   return count;
 }
 

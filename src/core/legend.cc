@@ -44,8 +44,7 @@ std::vector<std::string> legend_records(const PlotRequest& request,
     return records;
   }
   for (std::size_t k = 0; k < static_cast<std::size_t>(request.y_count); ++k) {
-    records.push_back(
-        record(kLetters[k], legend_column_name(request.y_columns[k], column_names)));
+    records.push_back(record(kLetters[k], legend_column_name(request.y_columns[k], column_names)));
   }
   return records;
 }

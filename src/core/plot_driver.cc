@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <string>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -48,8 +48,7 @@ std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
 
 // Where a value the reading could not take stands, after a reading that
 // `status` ended; the reading of rows `width` values wide.
-void hint_unreadable_value(const FileRef& data, const Status& status, int32_t width,
-                           Hints& hints) {
+void hint_unreadable_value(const FileRef& data, const Status& status, int32_t width, Hints& hints) {
   if (!status.fatal()) return;
   switch (status.failure().number) {
     case kInvalidReal:
@@ -105,7 +104,8 @@ void hint_columns_beyond(const FileRef& data, const PlotRequest& request,
                   line + "); it reads as 0");
   }
   // Only the first 800 characters of the line are read for its values.
-  const std::string_view probed = first->content.substr(0, std::min<std::size_t>(first->content.size(), 800));
+  const std::string_view probed =
+      first->content.substr(0, std::min<std::size_t>(first->content.size(), 800));
   if (const std::optional<std::string> stop = first_unreadable_value(probed)) {
     hints.add(HintKind::kColumnBeyondFirstLine,
               "the values of line " + line + " stop at \"" + quoted_excerpt(*stop) + "\"");
@@ -176,9 +176,10 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   if (hints.enabled()) hint_columns_beyond(data, request, counts.value(), hints);
 
   if (counts.value().row_count > kPointCapacity) {
-    hints.add(HintKind::kRowLimit, "the data file has " + std::to_string(counts.value().row_count) +
-                                       " rows; --max-rows=" +
-                                       std::to_string(counts.value().row_count) + " reads them all");
+    hints.add(HintKind::kRowLimit,
+              "the data file has " + std::to_string(counts.value().row_count) +
+                  " rows; --max-rows=" + std::to_string(counts.value().row_count) +
+                  " reads them all");
     if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
         !s.ok()) {
       return s;

@@ -15,13 +15,13 @@ namespace lpplot {
 
 // The kinds of hint, in the order their lines are written.
 enum class HintKind {
-  kUnreadableValue,  // a value the reading cannot take, where it stands
+  kUnreadableValue,        // a value the reading cannot take, where it stands
   kColumnBeyondFirstLine,  // a used column the first data line has no value for
-  kNoFamily,         // a key column whose rows form no family
-  kRowLimit,         // the row-limit stop, with the rows the file has
-  kOptionError,      // the word an option error is about
-  kDeviceName,       // an output name that names a device, not a file
-  kXValuesMerged,    // X values that only a 4-byte real cannot tell apart
+  kNoFamily,               // a key column whose rows form no family
+  kRowLimit,               // the row-limit stop, with the rows the file has
+  kOptionError,            // the word an option error is about
+  kDeviceName,             // an output name that names a device, not a file
+  kXValuesMerged,          // X values that only a 4-byte real cannot tell apart
 };
 
 // Whether a run gives hints. `setting` is the environment variable

@@ -172,8 +172,8 @@ int32_t number_value(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<OptionError> find_option_error(std::span<const std::string> words,
-                                             std::size_t first, PlotRequest& request) {
+std::optional<OptionError> find_option_error(std::span<const std::string> words, std::size_t first,
+                                             PlotRequest& request) {
   OptionWalk walk(words, first, request);
   std::optional<std::string> message = walk.run();
   if (!message) return std::nullopt;

@@ -40,8 +40,8 @@ struct OptionError {
 // short options it takes the long ones, lower case exactly and each a word
 // of its own: "--legend" and "--lf" (which take no value). Any other word
 // that begins with "--" is an ILLEGAL OPTION, as every unknown word is.
-std::optional<OptionError> find_option_error(std::span<const std::string> words,
-                                             std::size_t first, PlotRequest& request);
+std::optional<OptionError> find_option_error(std::span<const std::string> words, std::size_t first,
+                                             PlotRequest& request);
 
 // The same, giving only the message of the bad word.
 std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
