@@ -264,7 +264,8 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
   remove_folder(streams);
 #else
   ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; " << words.size()
-                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder;
+                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder
+                << ", LPPLOT_HINTS '" << hints << "'";
 #endif
   return outcome;
 }
