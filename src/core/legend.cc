@@ -27,7 +27,7 @@ std::string legend_column_name(int32_t column, std::span<const std::string> colu
     return shown_word(column_names[static_cast<std::size_t>(column) - 1]);
   }
   if (column == 0) return "row number";
-  return "column " + std::to_string(column);
+  return joined("column ", std::to_string(column));
 }
 
 std::vector<std::string> legend_records(const PlotRequest& request,
@@ -39,7 +39,7 @@ std::vector<std::string> legend_records(const PlotRequest& request,
     const std::string key_name = legend_column_name(request.curve_column, column_names);
     for (std::size_t c = 0; c < family_keys.size() && c < kCurveCapacity; ++c) {
       const std::string label = format_exponent_field(family_keys[c]);
-      records.push_back(record(kLetters[c], key_name + " = " + std::string(trim_blanks(label))));
+      records.push_back(record(kLetters[c], joined(key_name, " = ", trim_blanks(label))));
     }
     return records;
   }

@@ -61,9 +61,9 @@ void hint_unreadable_value(const FileRef& data, const Status& status, int32_t wi
   const std::string text = data_file_text(data);
   const std::optional<ValueSpot> spot = find_unreadable_value(text, width);
   if (!spot) return;
-  hints.add(HintKind::kUnreadableValue, "line " + std::to_string(spot->line) + ", value " +
-                                            std::to_string(spot->position) + ": \"" +
-                                            quoted_excerpt(spot->text) + "\"");
+  hints.add(HintKind::kUnreadableValue,
+            joined("line ", std::to_string(spot->line), ", value ", std::to_string(spot->position),
+                   ": \"", quoted_excerpt(spot->text), "\""));
   // Column titles above the numbers, unmarked.
   const bool has_letter = std::any_of(spot->text.begin(), spot->text.end(), [](char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
@@ -99,16 +99,16 @@ void hint_columns_beyond(const FileRef& data, const PlotRequest& request,
   const std::string line = std::to_string(first->number);
   for (const int32_t column : beyond) {
     hints.add(HintKind::kColumnBeyondFirstLine,
-              "column " + std::to_string(column) + " is beyond the " +
-                  std::to_string(counts.column_count) + " values of the first data line (line " +
-                  line + "); it reads as 0");
+              joined("column ", std::to_string(column), " is beyond the ",
+                     std::to_string(counts.column_count), " values of the first data line (line ",
+                     line, "); it reads as 0"));
   }
   // Only the first 800 characters of the line are read for its values.
   const std::string_view probed =
       first->content.substr(0, std::min<std::size_t>(first->content.size(), 800));
   if (const std::optional<std::string> stop = first_unreadable_value(probed)) {
     hints.add(HintKind::kColumnBeyondFirstLine,
-              "the values of line " + line + " stop at \"" + quoted_excerpt(*stop) + "\"");
+              joined("the values of line ", line, " stop at \"", quoted_excerpt(*stop), "\""));
   }
 }
 
@@ -123,8 +123,8 @@ void hint_no_family(const PlotRequest& request, const RunValues& values, int32_t
   } else if (keys.key_count <= 1) {
     reason = "a single key";
   }
-  hints.add(HintKind::kNoFamily, "column " + std::to_string(request.curve_column) +
-                                     " is not a family: " + reason + "; drawn as one curve");
+  hints.add(HintKind::kNoFamily, joined("column ", std::to_string(request.curve_column),
+                                        " is not a family: ", reason, "; drawn as one curve"));
 }
 
 // An output name that names one of the standard streams' devices, where the
@@ -141,8 +141,8 @@ void hint_device_name(std::string_view name, Hints& hints) {
   for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (device == name) return;
   const std::string shown = shown_word(name);
-  hints.add(HintKind::kDeviceName, "\"" + shown + "\" is the " + shown_word(device) + " device (" +
-                                       std::string(where) + "); ./" + shown + " names a file");
+  hints.add(HintKind::kDeviceName, joined("\"", shown, "\" is the ", shown_word(device),
+                                          " device (", where, "); ./", shown, " names a file"));
 }
 
 // The legend's records after the page or table on `destination`. The
@@ -176,10 +176,10 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   if (hints.enabled()) hint_columns_beyond(data, request, counts.value(), hints);
 
   if (counts.value().row_count > kPointCapacity) {
-    hints.add(HintKind::kRowLimit,
-              "the data file has " + std::to_string(counts.value().row_count) +
-                  " rows; --max-rows=" + std::to_string(counts.value().row_count) +
-                  " reads them all");
+    hints.add(
+        HintKind::kRowLimit,
+        joined("the data file has ", std::to_string(counts.value().row_count),
+               " rows; --max-rows=", std::to_string(counts.value().row_count), " reads them all"));
     if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
         !s.ok()) {
       return s;

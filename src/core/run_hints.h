@@ -55,6 +55,14 @@ class Hints {
   std::vector<Line> lines_;
 };
 
+// The pieces (texts and characters) one after another, as one line.
+template <typename... Pieces>
+std::string joined(const Pieces&... pieces) {
+  std::string text;
+  (text += ... += pieces);
+  return text;
+}
+
 // A piece of outside text as a hint quotes it: its first 40 bytes, each
 // byte below 0x20 and 0x7F shown as '?'.
 std::string quoted_excerpt(std::string_view text);

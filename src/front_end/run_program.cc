@@ -55,8 +55,8 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
 // may have meant as the data file (the word the error is about first).
 void hint_option_error(std::span<const std::string> words, const OptionError& error,
                        Platform& platform, const std::filesystem::path& folder, Hints& hints) {
-  hints.add(HintKind::kOptionError, "\"" + shown_word(words[error.word]) +
-                                        "\" is not an option here; lpplot --help lists them");
+  hints.add(HintKind::kOptionError, joined("\"", shown_word(words[error.word]),
+                                           "\" is not an option here; lpplot --help lists them"));
   if (!reads_standard_input(words)) return;
   const auto names_file = [&](std::size_t i) {
     if (i < 2 || i >= words.size() || words[i].empty() || words[i - 1] == "-o" ||
@@ -72,8 +72,9 @@ void hint_option_error(std::span<const std::string> words, const OptionError& er
     if (file == words.size()) return;
   }
   hints.add(HintKind::kOptionError,
-            "the data were read from standard input; the data file's name comes first: lpplot " +
-                shown_word(words[file]) + " ...");
+            joined("the data were read from standard input; the data file's name comes first: "
+                   "lpplot ",
+                   shown_word(words[file]), " ..."));
 }
 
 // Runs the program up to its end through `finish`. `read_name` follows the
