@@ -160,6 +160,11 @@ class Platform {
 // and file system.
 std::unique_ptr<Platform> make_native_platform();
 
+// The machine's standard error, lent for the whole program and made without
+// taking memory: where a refused allocation leaves no platform to report
+// through, the report still has its way out.
+File& native_standard_error();
+
 // The program's command-line words as UTF-8, `words[0]` the program. POSIX
 // hands them over as `argv`; Windows takes them from its own UTF-16 command
 // line, so that names outside the ANSI code page arrive whole.

@@ -236,6 +236,11 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
 
+File& native_standard_error() {
+  static DescriptorFile error(STDERR_FILENO, false);
+  return error;
+}
+
 std::vector<std::string> native_command_words(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

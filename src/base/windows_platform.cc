@@ -461,6 +461,11 @@ FileIdentity WindowsPlatform::identify(const std::filesystem::path& path) {
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
 
+File& native_standard_error() {
+  static HandleFile error(GetStdHandle(STD_ERROR_HANDLE), false);
+  return error;
+}
+
 std::vector<std::string> native_command_words(int argc, char** argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
