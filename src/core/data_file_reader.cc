@@ -27,23 +27,6 @@ Status refused_rewind(const FileRef& data_file) {
   return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
 }
 
-// Counts the rows: each read of one value starts on a new line, passes over
-// blank lines and then the rest of its own line, so every non-blank line is
-// one successful read.
-StatusOr<int32_t> count_rows(const FileRef& data_file) {
-  DataFile file;
-  if (Status s = open_data_file(data_file, file); !s.ok()) return s;
-  int32_t row_count = 0;
-  for (;;) {
-    const ReadResult result = pass_row(file.reader());
-    if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
-    if (result.outcome == ReadOutcome::kError) {
-      return Status::Fatal(read_failure(data_file, result));
-    }
-    ++row_count;
-  }
-}
-
 // The first data line: the first line after the header that holds anything
 // but blanks and tabs, wherever in the line that is, cut to 800 characters;
 // `length` is the number of characters kept. Blank lines in front of it are
@@ -154,7 +137,7 @@ IoFailure read_failure(const FileRef& data_file, const ReadResult& result) {
 
 StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
                                         OutputDestination& console) {
-  const StatusOr<int32_t> rows = count_rows(data_file);
+  const StatusOr<RowCount> rows = count_data_rows<RowCount>(data_file);
   if (!rows.ok()) return rows.status();
 
   std::array<char, kFirstLineLength + 1> line;
