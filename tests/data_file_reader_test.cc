@@ -336,6 +336,18 @@ TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
   EXPECT_EQ(io_failure_report(endless.failure()),
             "\r\nrun-time error F6701: READ(zero.dat)\r\n- data larger than 8 bytes\r\n");
 }
+
+// The copy is made without a name in the temporary folder; when that
+// folder is missing, the report names the folder, not the data file.
+TEST_F(DataFileReaderTest, CopyInAMissingTemporaryFolderNamesTheFolder) {
+  fs::create_symlink("/dev/zero", folder_ / "zero.dat");
+  const ScopedTmpdir tmpdir(folder_ / "missing");
+  const Status s = read(locate_file("zero.dat", folder_, platform_));
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(io_failure_report(s.failure()), "\r\nrun-time error F6420: OPEN(" +
+                                                (folder_ / "missing").string() +
+                                                ")\r\n- No such file or directory\r\n");
+}
 #endif
 
 }  // namespace

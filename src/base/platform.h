@@ -132,6 +132,10 @@ class Platform {
   // named by TMPDIR, or /tmp when that is unset or empty).
   virtual Opened open_temporary() = 0;
 
+  // The folder open_temporary makes its files in, as reports name it: on
+  // POSIX systems the value of TMPDIR, or /tmp when that is unset or empty.
+  virtual std::string temporary_folder() = 0;
+
   // Takes the exclusive lock of the folder `folder` itself, waiting as long
   // as another program holds it; `before_waiting` (when set) is called once
   // before a wait, and not at all when the lock is free. The lock lasts until

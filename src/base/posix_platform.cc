@@ -15,13 +15,6 @@ namespace lpplot {
 
 namespace {
 
-// Where the unnamed temporary files are made: TMPDIR, as every POSIX tool
-// takes it, else /tmp.
-std::string temporary_folder() {
-  const char* named = std::getenv("TMPDIR");
-  return named != nullptr && *named != '\0' ? named : "/tmp";
-}
-
 // Repeats a system call that the system interrupted before it did anything
 // (-1 with EINTR); any other result is the call's own.
 template <typename Call>
@@ -184,6 +177,12 @@ File& PosixPlatform::standard(StandardStream which) {
 
 Opened PosixPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   return opened(open_repeated(path.c_str(), open_flags(mode)));
+}
+
+// TMPDIR, as every POSIX tool takes it, else /tmp.
+std::string PosixPlatform::temporary_folder() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
 }
 
 Opened PosixPlatform::open_temporary() {

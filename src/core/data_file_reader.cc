@@ -99,14 +99,16 @@ Status hold_data_file(FileRef& data_file) {
   // The source is done with as soon as it has been read to its end.
   [[maybe_unused]] const int closed = opened.file->close();
   const CopyOutcome& outcome = copy.outcome;
+  // Reading the data is reported with their name; what fails in the copy,
+  // which has no name, with its folder.
   switch (outcome.failed) {
     case CopyStep::kNone: break;
-    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(data_file.name, outcome.error));
+    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(copy.folder, outcome.error));
     case CopyStep::kRead: return refused_read(data_file);
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure(data_file.name, platform.settings().copy_limit));
-    case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
-    case CopyStep::kRewind: return refused_rewind(data_file);
+    case CopyStep::kWrite: return Status::Fatal(write_failure(copy.folder, outcome.error));
+    case CopyStep::kRewind: return Status::Fatal(io_failure(kReadRefused, kOpRewind, copy.folder));
   }
   data_file.file = std::move(copy.file);
   return Status::Ok();

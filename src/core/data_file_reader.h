@@ -44,7 +44,10 @@ class DataFile {
 // Fails with the report of the open (F6416 when no such file exists), F6420
 // when the system cannot tell what the opening is, F6500 for a refused read
 // of it, F6701 when it holds more than the platform's copy_limit bytes (an
-// endless device, say), or F6600 WRITE when the copy cannot be written.
+// endless device, say). The copy has no name, so what fails in it is
+// reported with its folder (Platform::temporary_folder): F6420 OPEN(folder)
+// when it cannot be made, F6600 WRITE(folder) when it cannot be written,
+// F6500 REWIND(folder).
 Status hold_data_file(FileRef& data_file);
 
 // Starts a pass over the data: sets the run's opening of the data file
