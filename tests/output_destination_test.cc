@@ -368,10 +368,16 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
     const char* file;
   };
   const Case cases[] = {
-      {nullptr, kReadRefused, nullptr}, {"", kEndOfFile, nullptr}, {"  \r\n", kEndOfFile, nullptr},
-      {"out.txt\r\n", 0, "out.txt"},    {"out.txt", 0, "out.txt"}, {" \r\nout.txt\n", 0, "out.txt"},
+      {nullptr, kReadRefused, nullptr},
+      {"", kEndOfFile, nullptr},
+      {"  \r\n", kEndOfFile, nullptr},
+      {"out.txt\r\n", 0, "out.txt"},
+      {"out.txt", 0, "out.txt"},
+      {" \r\nout.txt\n", 0, "out.txt"},
 #ifndef _WIN32  // no CR in a Windows file name
-      {"out\r", 0, "out\r"},           {"out\r \n", 0, "out\r"},  {"out\r\r\n", 0, "out\r"},
+      {"out\r", 0, "out\r"},
+      {"out\r \n", 0, "out\r"},
+      {"out\r\r\n", 0, "out\r"},
 #endif
   };
   for (const Case& c : cases) {

@@ -11,7 +11,7 @@ namespace {
 // handled, and the few small strings of a report or of a failed close; small
 // enough to come from the heap itself rather than a mapping of its own, so
 // that what is freed is there for the next allocation.
-constexpr std::size_t kReserveSize = 16 * 1024;
+constexpr std::size_t kReserveSize = std::size_t{16} * 1024;
 
 void* reserve = nullptr;
 
@@ -24,7 +24,7 @@ void* reserve = nullptr;
 
 }  // namespace
 
-bool install_memory_reserve() noexcept {
+bool install_memory_reserve() {
   if (reserve == nullptr) reserve = std::malloc(kReserveSize);
   if (reserve == nullptr) return false;
   std::set_new_handler(give_back_reserve);

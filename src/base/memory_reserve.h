@@ -16,7 +16,7 @@ namespace lpplot {
 // not even the reserve can be had. Called once, before anything else of the
 // program takes memory; calling it again after a refusal sets a new reserve
 // aside.
-bool install_memory_reserve() noexcept;
+bool install_memory_reserve();
 
 }  // namespace lpplot
 
