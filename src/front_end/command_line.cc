@@ -196,6 +196,14 @@ std::size_t first_option_word(std::span<const std::string> words) {
   return 1;
 }
 
+// Where the manual is: the manual page, or on Windows the text beside the
+// program in its zip.
+#ifdef _WIN32
+#define LPPLOT_MANUAL_TEXT "lpplot.txt"
+#else
+#define LPPLOT_MANUAL_TEXT "man lpplot"
+#endif
+
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
   static constexpr std::string_view kHelp =
       "Usage: lpplot [DATAFILE|-] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
@@ -217,7 +225,7 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
       "\n"
       "At a terminal, hints on standard error say where and why; LPPLOT_HINTS=never\n"
       "turns them off, LPPLOT_HINTS=always gives them anywhere.\n"
-      "Every detail is in the manual: man lpplot\n";
+      "Every detail is in the manual: " LPPLOT_MANUAL_TEXT "\n";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
   if (words[1] == "--help" || words[1] == "-h" || words[1] == "-H") return kHelp;
