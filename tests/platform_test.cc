@@ -12,8 +12,8 @@
 #include <string_view>
 #include <thread>
 
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "base/buffer_platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -175,8 +175,8 @@ TEST_F(NativePlatformTest, TemporaryFilesFollowTmpdir) {
 
 // The n-th read or write, and every later one, fails with the error given;
 // the writes that went are kept one by one.
-TEST(MemoryFile, RefusesFromTheCallNamed) {
-  MemoryFile file("abcdef");
+TEST(BufferFile, RefusesFromTheCallNamed) {
+  BufferFile file("abcdef");
   file.refuse_reads(2, EIO);
   file.refuse_writes(1, ENOSPC);
   std::array<char, 2> buffer;
@@ -191,8 +191,8 @@ TEST(MemoryFile, RefusesFromTheCallNamed) {
   EXPECT_EQ(file.writes(), std::vector<std::string>{"one"});
 }
 
-TEST(MemoryPlatform, StandardStreams) {
-  MemoryPlatform platform("in");
+TEST(BufferPlatform, StandardStreams) {
+  BufferPlatform platform("in");
   EXPECT_EQ(rest_of(platform.standard(StandardStream::kInput)), "in");
   EXPECT_EQ(platform.standard(StandardStream::kOutput).write_all("out").error, 0);
   EXPECT_EQ(platform.standard(StandardStream::kError).write_all("err").error, 0);

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "record_io/output_destination.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -166,7 +166,7 @@ TEST_F(WindowsFilesTest, FolderLockIsHeldAgainstOtherSpellings) {
 // A stand-in for the system's devices: an opening of a name in the device
 // space is recorded and gets a file that keeps what is written, or is
 // refused with `refusal`; every other name is a file of the machine's.
-class DeviceStandIn : public MemoryPlatform {
+class DeviceStandIn : public BufferPlatform {
  public:
   struct Device : File {
     explicit Device(std::string& sink) : sink_(sink) {}
@@ -184,7 +184,7 @@ class DeviceStandIn : public MemoryPlatform {
   };
 
   Opened open(const fs::path& path, OpenMode mode) override {
-    if (!path.native().starts_with(L"\\\\.\\")) return MemoryPlatform::open(path, mode);
+    if (!path.native().starts_with(L"\\\\.\\")) return BufferPlatform::open(path, mode);
     opened.push_back(path.string());
     modes.push_back(mode);
     if (refusal != 0) return Opened{nullptr, refusal};

@@ -1,7 +1,7 @@
 // What tests that touch the file system share: a fresh folder per test,
 // removed afterwards, and whole-file reads and writes.
-#ifndef LPPLOT_TESTS_SCRATCH_FOLDER_H_
-#define LPPLOT_TESTS_SCRATCH_FOLDER_H_
+#ifndef LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_
+#define LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_
 
 #include <gtest/gtest.h>
 
@@ -76,4 +76,4 @@ class ScratchFolderTest : public ::testing::Test {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_TESTS_SCRATCH_FOLDER_H_
+#endif  // LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_
