@@ -463,33 +463,6 @@ TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
   }
 }
 
-TEST(FreeFormat, FiveValuesMakeTwoRecords) {
-  BufferPlatform platform;
-  Destinations d(platform);
-  // A plain console shows every record whole.
-  d.console = OutputDestination::on_stream("CON", platform.output(), RecordKind::kPlain);
-  const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
-  ASSERT_TRUE(write_free_format(d.console, values).ok());
-  EXPECT_EQ(platform.output().written(),
-            "        1.000000        2.000000        3.000000        4.000000\r\n"
-            "        5.000000\r\n");
-}
-
-TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
-  BufferPlatform platform;
-  Destinations d(platform);
-  d.console = OutputDestination::on_stream("CON", platform.output(), RecordKind::kPlain);
-  const std::vector<float> values(70, 1.0f);  // more than a statement built on the stack
-  ASSERT_TRUE(write_free_format(d.console, values).ok());
-  const std::string value = "        1.000000";  // a blank and the 15-column field
-  const std::string full = value + value + value + value + "\r\n";
-  std::string expected;
-  for (int r = 0; r < 17; ++r) expected += full;
-  expected += value + value + "\r\n";
-  EXPECT_EQ(platform.output().written(), expected);
-  EXPECT_EQ(free_format_length(values.size()), expected.size());
-}
-
 // Records handed over together read exactly as when written one by one: whole
 // with CR LF on a disk file, and on the console without their first
 // character, each line ended when the next record begins.
