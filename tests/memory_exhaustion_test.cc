@@ -141,7 +141,7 @@ TEST_F(MemoryExhaustionTest, EveryRefusedAllocationEndsWithTheReport) {
       // was written.
       reported = reported || (whole.status == 1 && o.err == whole.err);
       EXPECT_TRUE(reported) << c.name << ", allocation " << n << ": " << o.err;
-      // The memory platform's own keeping of a write may be refused too: the
+      // The buffer platform's own keeping of a write may be refused too: the
       // record is then lost as in a refused write, and its line still ends
       // with the CR LF of the closing.
       std::string_view out = o.out;

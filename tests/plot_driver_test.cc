@@ -98,8 +98,7 @@ TEST_F(PlotDriverTest, CapturedRunReadsItsCopyAndGuardsStandardInput) {
   BufferPlatform other;
   const FileIdentity input = other.identify(folder_ / "in.dat");
   Destinations fresh(platform_);
-  const RunContext context{fresh, platform_, folder_, std::make_shared<BufferFile>("5 6\n"),
-                           input};
+  const RunContext context{fresh, platform_, folder_, std::make_shared<BufferFile>("5 6\n"), input};
   const Status refused = plot_driver(to_input, context);
   ASSERT_TRUE(refused.fatal());
   EXPECT_EQ(refused.failure().number, kOutputIsDataFile);

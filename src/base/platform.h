@@ -1,8 +1,10 @@
 // Everything a run touches outside itself goes through a Platform: the three
-// standard streams, the files of the run's folder, the temporary files, and
-// the settings that bound what a run may take. The program uses the
-// machine's own platform; tests and fuzz targets use one whose standard
-// streams are strings (base/buffer_platform.h).
+// standard streams, the files of the run's folder, the temporary files, the
+// settings that bound what a run may take, and what depends on the system:
+// which output names are devices, and what a person at a terminal is told.
+// The program uses the machine's own platform; a program run inside another
+// (a test, a fuzz target, a web page) uses one whose standard streams are
+// buffers (base/buffer_platform.h).
 //
 // Results are values: an error number of the errno kind (0 for none), with
 // the count of bytes moved where bytes move. Nothing here throws.
