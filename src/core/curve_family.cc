@@ -32,7 +32,8 @@ uint32_t hash_slot(float value, int table_bits) {
 }
 
 // Moves row i's X to its X position index(i) and its first Y value to that
-// position of its curve, then counts the points of the curves.
+// position of its curve, then counts the points of the curves: the values
+// the family step holds are rearranged where they stand.
 void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t curve_count) {
   const int32_t n = values.point_count();
   std::array<float, kPointCapacity> row_x;

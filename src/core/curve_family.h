@@ -16,7 +16,9 @@ namespace lpplot {
 // distinct(1) = values(1) and D = 1 whatever count is. Takes linear expected
 // time up to 4096 values (a run has at most 3000) and allocates nothing.
 // REQUIRES: the spans hold max(count, 1) elements; `values` does not
-// overlap `distinct`.
+// overlap `distinct`. (`distinct` and `index` are the caller's scratch,
+// filled in place: the family step lends arrays on its stack, the checks
+// of this function columns longer than a run's, and nothing is allocated.)
 int32_t find_distinct_values(int32_t count, std::span<const float> values,
                              std::span<float> distinct, std::span<int32_t> index);
 

@@ -71,7 +71,8 @@ class TextReader {
 
   // Takes the next line, storing at most `limit` characters of its content
   // in `out` and passing over the rest; returns the number stored, or kEnd
-  // when no line is left, or kFailed. `out` must hold `limit` characters.
+  // when no line is left, or kFailed. `out` must hold `limit` characters
+  // (a sink: the caller's buffer, which may hold text before the line).
   int64_t read_line(char* out, std::size_t limit);
 
   // The errno value of the refused read after kFailed; 0 before.

@@ -12,6 +12,9 @@ namespace {
 // The records are appended to one buffer, each followed by CR LF.
 constexpr std::string_view kRecordEnd = "\r\n";
 
+// The append_ functions add one record to `lines`, the page being made: a
+// sink, so that the page's records grow in one string.
+
 // The frame starts under grid column 1 and marks every tick column with '+'.
 void append_frame_line(const PageGeometry& page, std::string& lines) {
   lines.append(12, ' ');

@@ -55,6 +55,7 @@ PlotScale value_ranges(const RunValues& values) {
   return scale;
 }
 
+// Blanks the page part of `grid`, the raster being drawn.
 void clear_page(const PageGeometry& page, PlotGrid& grid) {
   for (int32_t r = 1; r <= page.rows; ++r) {
     for (int32_t c = 1; c <= page.columns; ++c) grid.at(c, r) = ' ';
