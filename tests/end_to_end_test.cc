@@ -277,9 +277,7 @@ TEST_P(EndToEnd, Case) {
   if (!c.posix_only.empty() && runs_on_windows(program)) {
     GTEST_SKIP() << "POSIX-only case, not run on Windows: " << c.posix_only;
   }
-  const fs::path folder = fs::temp_directory_path() /
-                          ("lpplot_case_" + c.title + "_" +
-                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path folder = unique_temporary_path("lpplot_case_" + c.title);
   remove_folder(folder);
   fs::create_directories(folder);
 
