@@ -60,7 +60,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
     int32_t y_count = 1, x_column = 1, curve_column = 0;
     PageKind page_kind = PageKind::kScreen;
     bool swap_axes = false, table_mode = false;
-    std::array<int32_t, 10> y_columns{2};
+    std::array<int32_t, kCurveCapacity> y_columns{2};
     std::string output_file;  // trimmed
   };
   struct Case {
