@@ -406,6 +406,9 @@ class ValueRead {
 
  private:
   ValueAfterBlanks take_value_after_blanks();
+  // `copies` of the value written `text` (null values when it is empty);
+  // 0, or the error number that ends the read.
+  int take_number(std::string_view text, int64_t copies);
   void take_copies(int64_t copies, const float* number);
 
   ReadResult ended(ReadOutcome outcome, int condition) const {
@@ -521,21 +524,22 @@ int ValueRead::take_value() {
   if (value.too_long()) return kInvalidReal;
   std::string_view text = value.view();
   int64_t copies = 1;
-  // Holds the value that "1*" stands for when it follows after blanks.
-  ValueAfterBlanks after;
   if (value.star >= 0) {
     const auto star = static_cast<std::size_t>(value.star);
     copies = repeat_count(text.substr(0, star));
     if (copies <= 0) return kRepeatNotPositive;
     text.remove_prefix(star + 1);
     if (text.empty() && copies == 1) {
-      after = take_value_after_blanks();
+      const ValueAfterBlanks after = take_value_after_blanks();
       if (after.condition != 0) return after.condition;
-      text = after.value.view();
-    } else if (text.find('*') != std::string_view::npos) {
-      return kMultipleRepeat;
+      return take_number(after.value.view(), 1);
     }
+    if (text.find('*') != std::string_view::npos) return kMultipleRepeat;
   }
+  return take_number(text, copies);
+}
+
+int ValueRead::take_number(std::string_view text, int64_t copies) {
   if (text.empty()) {
     take_copies(copies, nullptr);
     return 0;
@@ -552,15 +556,14 @@ int ValueRead::take_value() {
 // "1*" had not stood before it, and any star in it is a second one. Leaves
 // that value, empty when none follows, or the error number.
 ValueAfterBlanks ValueRead::take_value_after_blanks() {
-  ValueAfterBlanks after;
   int c = reader_.peek();
-  if (!shown_in_class(c, kBlank)) return after;
+  if (!shown_in_class(c, kBlank)) return ValueAfterBlanks{};
   while (shown_in_class(c, kBlank)) {
     reader_.advance();
     c = reader_.peek();
   }
-  if (c < 0 || shown_in_class(c, kSeparator)) return after;
-  after.value = collect_value(reader_);
+  if (c < 0 || shown_in_class(c, kSeparator)) return ValueAfterBlanks{};
+  ValueAfterBlanks after{collect_value(reader_), 0};
   if (after.value.too_long()) {
     after.condition = kInvalidReal;
   } else if (after.value.star >= 0) {
