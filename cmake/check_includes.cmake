@@ -15,4 +15,8 @@ endforeach()
 if(found)
   message(FATAL_ERROR "lpplot: an include climbs out of its folder with \"..\":${found}")
 endif()
+# The stamp's folder exists already only where the build tool makes the
+# folders of its outputs (ninja does, make does not).
+get_filename_component(stamp_folder ${STAMP} DIRECTORY)
+file(MAKE_DIRECTORY ${stamp_folder})
 file(TOUCH ${STAMP})
