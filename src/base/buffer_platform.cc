@@ -135,6 +135,8 @@ Opened BufferPlatform::open(const std::filesystem::path& path, OpenMode mode) {
 
 Opened BufferPlatform::open_temporary() { return files_->open_temporary(); }
 
+std::string BufferPlatform::temporary_folder() { return files_->temporary_folder(); }
+
 Opened BufferPlatform::lock_folder(const std::filesystem::path& folder,
                                    const std::function<void()>& before_waiting) {
   if (lock_error_ != 0) return Opened{nullptr, lock_error_};

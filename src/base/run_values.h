@@ -91,8 +91,9 @@ struct RunValuesDeleter {
 // A run's values, held where the steps hand them on without copying them.
 using RunValuesPtr = std::unique_ptr<RunValues, RunValuesDeleter>;
 
-// A new RunValues of zeros. Throws std::bad_alloc when the memory is refused,
-// like every other allocation of a run.
+// A new RunValues of zeros. Memory that is refused goes through the new
+// handler, like every other allocation of a run, and then throws
+// std::bad_alloc.
 RunValuesPtr new_run_values();
 
 }  // namespace lpplot

@@ -49,7 +49,9 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
   TextReader& reader = pass.value().reader();
   RunValuesPtr run_values = new_run_values();
   RunValues& values = *run_values;
-  values.set_point_count(counts.row_count);
+  // At most kPointCapacity, so it fits the points' own count.
+  const auto row_count = static_cast<int32_t>(counts.row_count);
+  values.set_point_count(row_count);
   values.set_curve_count(request.y_count);
   RowBuffer row = counts.first_row;
 
@@ -74,7 +76,7 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
   }
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
-  for (int32_t i = 1; i <= counts.row_count; ++i) {
+  for (int32_t i = 1; i <= row_count; ++i) {
     const ReadResult result = read_values(reader, width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,7 +40,10 @@ struct DataFile {
 // report of the open (F6416 when no such file exists), F6420 when the
 // system cannot tell what the opening is, F6500 for a refused read of it,
 // F6701 when it holds more than the platform's copy_limit bytes (an endless
-// device, say), or F6600 WRITE when the copy cannot be written.
+// device, say). The copy has no name, so what fails in it is reported with
+// its folder (Platform::temporary_folder): F6420 OPEN(folder) when it
+// cannot be made, F6600 WRITE(folder) when it cannot be written, F6500
+// REWIND(folder).
 StatusOr<DataFile> open_data_file(const FileRef& data_file, Platform& platform);
 
 // One pass over the data file: the reader of its text, over the run's one
@@ -66,16 +70,52 @@ class DataPass {
 // REQUIRES: data_file.file is open.
 StatusOr<DataPass> start_pass(const DataFile& data_file);
 
+// The number of data rows. Nothing bounds it but the length of the file,
+// so it is counted in 64 bits: no file can make it wrap round to a count
+// that passes for a small one.
+using RowCount = int64_t;
+
 // The shape of a data file: its rows, the values of its first row, and
 // those values as one read leaves them.
 struct DataFileCounts {
-  int32_t row_count = 0;     // non-blank lines after the comment header, not limited to 3000
+  RowCount row_count = 0;    // non-blank lines after the comment header, not limited to 3000
   int32_t column_count = 0;  // values of the first data line, 0..kRowCapacity
   // The first data line read into a row of zeros: the values the read
   // takes fill their elements, null values and everything after a slash
   // leave theirs at 0. The rows read later start from it.
   RowBuffer first_row{};
 };
+
+// The report of a read of `data_file` that ended with `result` (not
+// kDone): F6501 for the end of the file, otherwise the result's own
+// condition.
+IoFailure read_failure(const DataFile& data_file, const ReadResult& result);
+
+// Counts the non-blank lines after the comment header, to the end of the
+// file, judging the first value of each as the rows are counted: the first
+// that is not valid fails with its report (F6103, ...), wherever it stands.
+// The count is held in a `Count` and stays at the largest value a Count
+// holds rather than wrap. count_data_file counts in a RowCount; a narrower
+// type shows that end with a short file.
+// REQUIRES: data_file.file is open.
+template <typename Count>
+StatusOr<Count> count_data_rows(const DataFile& data_file) {
+  StatusOr<DataPass> pass = start_pass(data_file);
+  if (!pass.ok()) return pass.status();
+  TextReader& reader = pass.value().reader();
+  Count row_count = 0;
+  // Each read of one value starts on a new line, passes over blank lines
+  // and then the rest of its own line, so every non-blank line is one
+  // successful read.
+  for (;;) {
+    const ReadResult result = pass_row(reader);
+    if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
+    if (result.outcome == ReadOutcome::kError) {
+      return Status::Fatal(read_failure(data_file, result));
+    }
+    if (row_count < std::numeric_limits<Count>::max()) ++row_count;
+  }
+}
 
 // Counts the non-blank lines after the comment header and the values the
 // first data line holds within its first 800 characters, at most
@@ -85,11 +125,6 @@ struct DataFileCounts {
 // first line of more values writes the ALERT record to `console`. Fails
 // with the fatal report of the pass or read that went wrong.
 StatusOr<DataFileCounts> count_data_file(const DataFile& data_file, OutputDestination& console);
-
-// The report of a read of `data_file` that ended with `result` (not
-// kDone): F6501 for the end of the file, otherwise the result's own
-// condition.
-IoFailure read_failure(const DataFile& data_file, const ReadResult& result);
 
 }  // namespace lpplot
 
