@@ -227,8 +227,10 @@ TEST(PlotPageTest, SwappedAxesLabelRowsWithX) {
   for (std::size_t r = 1; r <= 18; ++r) {
     EXPECT_EQ(p.records[r].substr(1, 9), rows[r - 1]) << "row " << r;
   }
-  EXPECT_EQ(p.records[1].substr(11, 67), "+" + std::string(64, ' ') + "A+");
-  EXPECT_EQ(p.records[18].substr(11, 67), "+A" + std::string(64, ' ') + "+");
+  // (Built with append: g++ 12 at -O2 warns falsely of an overlap in
+  // "+" + std::string.)
+  EXPECT_EQ(p.records[1].substr(11, 67), std::string("+").append(64, ' ').append("A+"));
+  EXPECT_EQ(p.records[18].substr(11, 67), std::string("+A").append(64, ' ').append("+"));
   EXPECT_EQ(p.records[20],
             "      -.640E+02       -.480E+02       -.320E+02       -.160E+02        .000E+00");
 }
