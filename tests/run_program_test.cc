@@ -86,7 +86,7 @@ TEST_F(RunProgramTest, HelpNamesTheManualOfThePlatform) {
   const std::string last_line = "Every detail is in the manual: man lpplot\n";
 #endif
   const std::vector<std::string> words = {"lpplot", "--help"};
-  MemoryPlatform platform;
+  BufferPlatform platform;
   EXPECT_EQ(run_program(words, platform, folder_), 0);
   EXPECT_TRUE(platform.output().written().ends_with(last_line)) << platform.output().written();
 }

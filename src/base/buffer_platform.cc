@@ -160,4 +160,6 @@ std::string_view BufferPlatform::terminal_input_hint() const {
   return files_->terminal_input_hint();
 }
 
+std::string_view BufferPlatform::manual_reference() const { return files_->manual_reference(); }
+
 }  // namespace lpplot

@@ -207,6 +207,9 @@ class Platform {
   // from it, how to end them on this system; it ends in a line feed.
   virtual std::string_view terminal_input_hint() const = 0;
 
+  // Where this system's user finds the manual, as `lpplot --help` names it.
+  virtual std::string_view manual_reference() const = 0;
+
   const PlatformSettings& settings() const { return settings_; }
   void set_settings(const PlatformSettings& settings) { settings_ = settings; }
 

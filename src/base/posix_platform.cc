@@ -256,6 +256,9 @@ std::string_view PosixPlatform::terminal_input_hint() const {
          "line\n";
 }
 
+// The manual page, installed with the program.
+std::string_view PosixPlatform::manual_reference() const { return "man lpplot"; }
+
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
 
 File& native_standard_error() {

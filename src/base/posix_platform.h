@@ -27,6 +27,7 @@ class PosixPlatform : public Platform {
   bool is_terminal(StandardStream which) override;
   NamedOutput output_device(std::string_view name) const override;
   std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  private:
   std::unique_ptr<File> input_;

@@ -506,6 +506,9 @@ std::string_view WindowsPlatform::terminal_input_hint() const {
   return "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
 }
 
+// The manual as text, beside lpplot.exe in its zip.
+std::string_view WindowsPlatform::manual_reference() const { return "lpplot.txt"; }
+
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
 
 File& native_standard_error() {

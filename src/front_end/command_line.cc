@@ -166,15 +166,8 @@ ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t
   return OptionWalk(words, first, std::move(start)).run();
 }
 
-// Where the manual is: the manual page, or on Windows the text beside the
-// program in its zip.
-#ifdef _WIN32
-#define LPPLOT_MANUAL_TEXT "lpplot.txt"
-#else
-#define LPPLOT_MANUAL_TEXT "man lpplot"
-#endif
-
-std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
+std::optional<std::string> help_or_version_text(std::span<const std::string> words,
+                                                std::string_view manual) {
   static constexpr std::string_view kHelp =
       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
       "Draws a line-printer plot of columns of numbers read from DATAFILE, or from\n"
@@ -189,11 +182,11 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
       "  --help      print this help and exit\n"
       "  --version   print the version and exit\n"
       "\n"
-      "Every detail is in the manual: " LPPLOT_MANUAL_TEXT "\n";
+      "Every detail is in the manual: ";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
-  if (words[1] == "--help") return kHelp;
-  if (words[1] == "--version") return kVersion;
+  if (words[1] == "--help") return std::string(kHelp).append(manual).append("\n");
+  if (words[1] == "--version") return std::string(kVersion);
   return std::nullopt;
 }
 

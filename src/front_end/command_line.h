@@ -43,8 +43,10 @@ ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows); nullopt for every
-// other command line. Lines end in LF.
-std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
+// other command line. The help ends by naming `manual`, where the system's
+// user finds the manual (Platform::manual_reference). Lines end in LF.
+std::optional<std::string> help_or_version_text(std::span<const std::string> words,
+                                                std::string_view manual);
 
 // Writes the option error line "ERROR ! " message "\n" to the console in
 // one write and returns the write's outcome. The caller ends the run with

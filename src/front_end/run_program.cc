@@ -83,7 +83,7 @@ std::variant<PlotRequest, Status> ProgramRun::parse_options(std::size_t first_op
 }
 
 int ProgramRun::run() {
-  if (const auto text = help_or_version_text(words_)) {
+  if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
     return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
 
