@@ -43,8 +43,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
 #include "front_end/run_program.h"
@@ -217,7 +217,7 @@ std::string classic_form(std::string_view bytes, const lpplot::PlotRequest& requ
     if (request.line_ends == lpplot::LineEnds::kLf && lone_lf) text += '\r';
     text += bytes[i];
   }
-  if (request.legend) {
+  if (request.legend == lpplot::LegendChoice::kWritten) {
     // The legend begins with the X record, the only record that starts so.
     for (const std::string_view start : {"\r\nX  ", "\r\n X  "}) {
       const std::size_t at = text.find(start);
@@ -243,7 +243,7 @@ Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const s
     std::ofstream(folder / kDataName, std::ios::binary)
         .write(body.data(), static_cast<std::streamsize>(body.size()));
   }
-  lpplot::MemoryPlatform platform(from_stdin ? body : std::string(kPromptInput));
+  lpplot::BufferPlatform platform(from_stdin ? body : std::string(kPromptInput));
   Outcome outcome;
   outcome.status = lpplot::run_program(words, platform, folder);
   outcome.out = platform.output().written();
@@ -295,9 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   // The request as the program saw it, to know what a normal run writes.
-  lpplot::PlotRequest request;
-  const bool parsed =
-      lpplot::parse_command_line(words, lpplot::first_option_word(words), request) == std::nullopt;
+  const lpplot::ParsedOptions options =
+      lpplot::parse_command_line(words, lpplot::first_option_word(words), lpplot::PlotRequest{});
+  const lpplot::PlotRequest& request = options.request;
+  const bool parsed = !options.error;
   Outcome o = first;
   if (parsed) {
     o.out = classic_form(o.out, request);
@@ -329,16 +330,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!normal && !copy_left) fail("an early end removed the copy of standard input");
   }
 
-  std::string name(lpplot::trim_blanks(request.output_file));
+  std::string name = request.output_file;
   if (name.empty() && !from_stdin) name = kPromptedName;
   const Device device =
-      request.page_kind == lpplot::PageKind::kScreen ? Device::kConsole : device_named(name);
+      request.page.kind == lpplot::PageKind::kScreen ? Device::kConsole : device_named(name);
   if (o.status == 0 && !o.err.empty() && device != Device::kError) {
     fail("standard error written on a normal run");
   }
   if (!normal || !parsed) return 0;
 
-  const bool file_page = request.page_kind == lpplot::PageKind::kFile;
+  const bool file_page = request.page.kind == lpplot::PageKind::kFile;
   std::string_view bytes;
   bool console = true;
   switch (device) {

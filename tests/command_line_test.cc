@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "front_end/run_program.h"
 
 namespace lpplot {
@@ -49,9 +49,11 @@ TEST(NumberValue, KeepsTheFullValueUpToTheLargestInteger) {
   for (const Case& c : cases) EXPECT_EQ(number_value(c.word), c.expected) << c.word;
 }
 
-std::optional<std::string> parse(std::vector<std::string> words, PlotRequest& request) {
+ParsedOptions parse(std::vector<std::string> words) {
   words.insert(words.begin(), {"lpplot", "data.dat"});
-  return parse_command_line(words, 2, request);
+  PlotRequest start;
+  start.data_file = "data.dat";
+  return parse_command_line(words, 2, start);
 }
 
 TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
@@ -59,7 +61,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
     int32_t y_count = 1, x_column = 1, curve_column = 0;
     PageKind page_kind = PageKind::kScreen;
     bool swap_axes = false, table_mode = false;
-    std::array<int32_t, 10> y_columns{2};
+    std::array<int32_t, kCurveCapacity> y_columns{2};
     std::string output_file;  // trimmed
   };
   struct Case {
@@ -80,6 +82,13 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
          e.page_kind = PageKind::kFile;
          e.output_file = "-y";
        })},
+      // The name is kept without the blanks around it; a blank name stays
+      // empty, to be asked for.
+      {{"-o", "  out.lst "}, with([](Expected& e) {
+         e.page_kind = PageKind::kFile;
+         e.output_file = "out.lst";
+       })},
+      {{"-o", "   "}, with([](Expected& e) { e.page_kind = PageKind::kFile; })},
       {{"-c", "3", "-x", "3"}, with([](Expected& e) {
          e.curve_column = 3;
          e.x_column = 3;
@@ -107,17 +116,19 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
   for (const Case& c : cases) {
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    PlotRequest request;
-    EXPECT_EQ(parse(c.words, request), std::nullopt) << line;
+    const ParsedOptions parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, std::nullopt) << line;
+    const PlotRequest& request = parsed.request;
     const Expected& e = c.expected;
+    EXPECT_EQ(request.data_file, "data.dat") << line;
     EXPECT_EQ(request.y_count, e.y_count) << line;
     EXPECT_EQ(request.y_columns, e.y_columns) << line;
     EXPECT_EQ(request.x_column, e.x_column) << line;
     EXPECT_EQ(request.curve_column, e.curve_column) << line;
-    EXPECT_EQ(request.page_kind, e.page_kind) << line;
-    EXPECT_EQ(request.swap_axes, e.swap_axes) << line;
+    EXPECT_EQ(request.page.kind, e.page_kind) << line;
+    EXPECT_EQ(request.page.swap_axes, e.swap_axes) << line;
     EXPECT_EQ(request.table_mode, e.table_mode) << line;
-    EXPECT_EQ(request.output_file, name_field(e.output_file)) << line;
+    EXPECT_EQ(request.output_file, e.output_file) << line;
   }
 }
 
@@ -154,7 +165,7 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    MemoryPlatform platform;
+    BufferPlatform platform;
     const int status = run_program(words, platform, std::filesystem::temp_directory_path());
     EXPECT_EQ(platform.output().written(), c.expected_out) << line;
     EXPECT_EQ(platform.error().written(), "") << line;
@@ -164,7 +175,7 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
 
 // The word an option error is about, which the hints quote: the bad value
 // after an option, the option without its value, or the unknown word.
-TEST(FindOptionError, NamesTheWordThatCausedIt) {
+TEST(ParseCommandLine, NamesTheWordThatCausedTheError) {
   struct Case {
     std::vector<std::string> words;
     const char* culprit;
@@ -185,27 +196,26 @@ TEST(FindOptionError, NamesTheWordThatCausedIt) {
   for (const Case& c : cases) {
     std::vector<std::string> words{"lpplot", "data.dat"};
     words.insert(words.end(), c.words.begin(), c.words.end());
-    PlotRequest request;
-    const std::optional<OptionError> error = find_option_error(words, 2, request);
-    ASSERT_TRUE(error.has_value()) << c.culprit;
-    EXPECT_EQ(words[error->word], c.culprit);
+    const ParsedOptions parsed = parse_command_line(words, 2, PlotRequest{});
+    ASSERT_TRUE(parsed.error.has_value()) << c.culprit;
+    EXPECT_EQ(words[parsed.error_word], c.culprit);
   }
 }
 
 // The long options stand anywhere among the options, each a word of its own,
 // and end a -y list; the word after -o stays a file name.
 TEST(ParseCommandLine, TakesTheLongOptions) {
-  PlotRequest request;
-  EXPECT_EQ(parse({"-y", "2", "3", "--legend", "-o", "--lf"}, request), std::nullopt);
-  EXPECT_TRUE(request.legend);
-  EXPECT_EQ(request.line_ends, LineEnds::kCrLf);
-  EXPECT_EQ(request.y_count, 2);
-  EXPECT_EQ(trim_blanks(request.output_file), "--lf");
+  const ParsedOptions legend = parse({"-y", "2", "3", "--legend", "-o", "--lf"});
+  EXPECT_EQ(legend.error, std::nullopt);
+  EXPECT_EQ(legend.request.legend, LegendChoice::kWritten);
+  EXPECT_EQ(legend.request.line_ends, LineEnds::kCrLf);
+  EXPECT_EQ(legend.request.y_count, 2);
+  EXPECT_EQ(legend.request.output_file, "--lf");
 
-  PlotRequest lf;
-  EXPECT_EQ(parse({"--lf", "-x", "--legend"}, lf), std::nullopt);
-  EXPECT_EQ(lf.line_ends, LineEnds::kLf);
-  EXPECT_TRUE(lf.legend);
+  const ParsedOptions lf = parse({"--lf", "-x", "--legend"});
+  EXPECT_EQ(lf.error, std::nullopt);
+  EXPECT_EQ(lf.request.line_ends, LineEnds::kLf);
+  EXPECT_EQ(lf.request.legend, LegendChoice::kWritten);
 }
 
 // Where the data come from and where the options begin, by the first word.
@@ -228,13 +238,13 @@ TEST(FirstWords, DashIsStandardInputAndHIsHelp) {
       {{"lpplot", "-help"}, true, 1, false},
   };
   const std::vector<std::string> help_words{"lpplot", "--help"};
-  const auto help = help_or_version_text(help_words);
+  const auto help = help_or_version_text(help_words, "the manual");
   for (const Case& c : cases) {
     std::string line;
     for (const auto& w : c.words) line += w + " ";
     EXPECT_EQ(reads_standard_input(c.words), c.standard_input) << line;
     EXPECT_EQ(first_option_word(c.words), c.first_option) << line;
-    const auto text = help_or_version_text(c.words);
+    const auto text = help_or_version_text(c.words, "the manual");
     EXPECT_EQ(text.has_value(), c.help) << line;
     if (c.help) {
       EXPECT_EQ(text, help) << line;

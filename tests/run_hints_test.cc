@@ -12,14 +12,14 @@ TEST(HintsWanted, TheVariableRulesOverTheTerminal) {
   struct Case {
     std::optional<std::string> setting;
     bool terminal;
-    bool expected;
+    HintChoice expected;
   };
+  constexpr HintChoice kGiven = HintChoice::kGiven;
+  constexpr HintChoice kNone = HintChoice::kNone;
   const Case cases[] = {
-      {std::nullopt, true, true}, {std::nullopt, false, false},
-      {"always", false, true},    {"always", true, true},
-      {"never", true, false},     {"never", false, false},
-      {"Always", false, false},   {"", true, true},
-      {"yes", false, false},
+      {std::nullopt, true, kGiven}, {std::nullopt, false, kNone}, {"always", false, kGiven},
+      {"always", true, kGiven},     {"never", true, kNone},       {"never", false, kNone},
+      {"Always", false, kNone},     {"", true, kGiven},           {"yes", false, kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hints_wanted(c.setting, c.terminal), c.expected)
@@ -28,7 +28,7 @@ TEST(HintsWanted, TheVariableRulesOverTheTerminal) {
 }
 
 TEST(Hints, LinesComeInTheOrderOfTheirKindsEachEndingInLf) {
-  Hints hints(true);
+  Hints hints(HintChoice::kGiven);
   hints.add(HintKind::kDeviceName, "six");
   hints.add(HintKind::kUnreadableValue, "one");
   hints.add(HintKind::kOptionError, "five a");
@@ -37,8 +37,16 @@ TEST(Hints, LinesComeInTheOrderOfTheirKindsEachEndingInLf) {
   EXPECT_EQ(hints.text(),
             "lpplot: one\nlpplot: one more\nlpplot: five a\nlpplot: five b\nlpplot: six\n");
 
+  Hints later(HintChoice::kGiven);
+  later.add(HintKind::kUnreadableValue, "one last");
+  hints.add_all(later);
+  EXPECT_EQ(hints.text(),
+            "lpplot: one\nlpplot: one more\nlpplot: one last\nlpplot: five a\nlpplot: five b\n"
+            "lpplot: six\n");
+
   Hints off;
   off.add(HintKind::kRowLimit, "kept nowhere");
+  off.add_all(later);
   EXPECT_EQ(off.text(), "");
 }
 

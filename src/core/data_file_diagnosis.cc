@@ -108,7 +108,7 @@ std::optional<ValueSpot> simulate_read(const std::vector<std::string_view>& line
 
 }  // namespace
 
-std::string data_file_text(const FileRef& data_file) {
+std::string data_file_text(const DataFile& data_file) {
   std::string text;
   if (data_file.file == nullptr || data_file.file->seek_to_start() != 0) return text;
   std::array<char, 1 << 16> buffer;

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/file_ref.h"
+#include "core/data_file_reader.h"
 
 namespace lpplot {
 
 // The whole text of the data file, read through the run's opening of it from
-// its start (REQUIRES: hold_data_file succeeded); what could be read when a
-// read is refused.
-std::string data_file_text(const FileRef& data_file);
+// its start; what could be read when a read is refused.
+// REQUIRES: data_file.file is open.
+std::string data_file_text(const DataFile& data_file);
 
 // A value of the data file: the line it stands on (counted from 1 over
 // every line of the file), its position among the values of the read it

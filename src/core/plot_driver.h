@@ -21,15 +21,25 @@ namespace lpplot {
 // for the output-file name prompt, and the folder that relative file names
 // are taken in. A captured run adds the run's own opening of its copy of
 // standard input, which the passes read instead of opening the data file's
-// name, and the file standard input was, which the output must not be.
+// name, and the file standard input was, which the output must not be. The
+// driver only reads the context; the destinations it lends are written.
 struct RunContext {
   Destinations& destinations;
   Platform& platform;
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
-  // Where the run's hints go; none are kept when it is unset.
-  Hints* hints = nullptr;
+  // Whether the run looks for hints; only then is the data file read again
+  // to find where its trouble lies.
+  HintChoice hints = HintChoice::kNone;
+};
+
+// What a run of the core ends with: its status, and the hints it found on
+// the way, which the caller writes after everything else (none unless
+// context.hints gives them).
+struct DriverOutcome {
+  Status status;
+  Hints hints;
 };
 
 // Runs the steps of a plot once: count the data file, refuse more than 3000
@@ -41,9 +51,8 @@ struct RunContext {
 // captured run, is refused (F6422). The output file, once opened, stays open
 // until close_all_destinations. With request.legend, the legend's records
 // follow the page, or a table that has records, on the same destination.
-// Hints found on the way go to context.hints.
-// REQUIRES: 1 <= request.y_count <= 10.
-Status plot_driver(const PlotRequest& request, RunContext& context);
+// REQUIRES: 1 <= request.y_count <= kCurveCapacity.
+DriverOutcome plot_driver(const PlotRequest& request, const RunContext& context);
 
 }  // namespace lpplot
 

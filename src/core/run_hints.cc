@@ -1,6 +1,7 @@
 #include "core/run_hints.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lpplot {
 
@@ -11,14 +12,18 @@ constexpr std::size_t kExcerptBytes = 40;
 
 }  // namespace
 
-bool hints_wanted(const std::optional<std::string>& setting, bool error_is_terminal) {
-  if (setting == "always") return true;
-  if (setting == "never") return false;
-  return error_is_terminal;
+HintChoice hints_wanted(const std::optional<std::string>& setting, bool error_is_terminal) {
+  if (setting == "always") return HintChoice::kGiven;
+  if (setting == "never") return HintChoice::kNone;
+  return error_is_terminal ? HintChoice::kGiven : HintChoice::kNone;
 }
 
 void Hints::add(HintKind kind, std::string line) {
   if (enabled_) lines_.push_back(Line{kind, std::move(line)});
+}
+
+void Hints::add_all(const Hints& other) {
+  if (enabled_) lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
 }
 
 std::string Hints::text() const {

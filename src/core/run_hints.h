@@ -24,23 +24,33 @@ enum class HintKind {
   kXValuesMerged,          // X values that only a 4-byte real cannot tell apart
 };
 
-// Whether a run gives hints. `setting` is the environment variable
-// LPPLOT_HINTS (nullopt when unset): "always" gives them, "never" does not,
-// and any other value counts as unset, which gives them exactly when
-// standard error is a terminal.
-bool hints_wanted(const std::optional<std::string>& setting, bool error_is_terminal);
+// Whether a run gives hints.
+enum class HintChoice {
+  kNone,   // none are kept, and nothing is read again to find them
+  kGiven,  // they are gathered and written at the end of the run
+};
+
+// The choice of a run. `setting` is the environment variable LPPLOT_HINTS
+// (nullopt when unset): "always" gives them, "never" does not, and any
+// other value counts as unset, which gives them exactly when standard error
+// is a terminal.
+HintChoice hints_wanted(const std::optional<std::string>& setting, bool error_is_terminal);
 
 // The hints of one run. A run that gives none still carries an instance,
 // whose add() keeps nothing.
 class Hints {
  public:
-  explicit Hints(bool enabled = false) : enabled_(enabled) {}
+  explicit Hints(HintChoice choice = HintChoice::kNone) : enabled_(choice == HintChoice::kGiven) {}
 
   bool enabled() const { return enabled_; }
 
   // Keeps the line `line` (without its line end) of kind `kind`; nothing
   // when hints are off.
   void add(HintKind kind, std::string line);
+
+  // Keeps every line of `other` after those kept so far; nothing when hints
+  // are off.
+  void add_all(const Hints& other);
 
   // Every line kept, ordered by kind and, within a kind, as added, each
   // "lpplot: " and its text followed by LF; empty when there are none.

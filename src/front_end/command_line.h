@@ -24,28 +24,27 @@ enum class ArgumentClass {
 ArgumentClass classify_argument(std::string_view word);
 
 // The decimal value of a number word; values above 2147483647 are taken as
-// 2147483647. Requires classify_argument(word) == kNumber.
+// 2147483647.
+// REQUIRES: classify_argument(word) == ArgumentClass::kNumber.
 int32_t number_value(std::string_view word);
 
-// The first bad option word: the message its "ERROR ! " line prints, and
-// the position in the words of the word that caused it.
-struct OptionError {
-  std::string message;
-  std::size_t word = 0;
+// What the option words make: the request, or the option error.
+struct ParsedOptions {
+  PlotRequest request;
+  // The message of the first bad word, after which nothing more was looked
+  // at; `request` then holds what the words before it set.
+  std::optional<std::string> error;
+  // With an error, the position in the words of the word that caused it.
+  std::size_t error_word = 0;
 };
 
-// Applies the option words words[first..] to `request`, which holds the
-// defaults or what earlier words set. Returns the first bad word, after
-// which nothing more is looked at; nullopt when all is well. Besides the
-// short options it takes the long ones, lower case exactly and each a word
-// of its own: "--legend" and "--lf" (which take no value). Any other word
-// that begins with "--" is an ILLEGAL OPTION, as every unknown word is.
-std::optional<OptionError> find_option_error(std::span<const std::string> words, std::size_t first,
-                                             PlotRequest& request);
-
-// The same, giving only the message of the bad word.
-std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
-                                              PlotRequest& request);
+// The option words words[first..] applied to `start`, which holds the
+// defaults and the data file's name. Besides the short options it takes the
+// long ones, lower case exactly and each a word of its own: "--legend" and
+// "--lf" (which take no value). Any other word that begins with "--" is an
+// ILLEGAL OPTION, as every unknown word is.
+ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
+                                 PlotRequest start);
 
 // Whether the data come from standard input: the command line names no
 // data file first (there is no first word, or it begins with '-', the lone
@@ -58,8 +57,11 @@ std::size_t first_option_word(std::span<const std::string> words);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows), or "-h" or "-H",
-// which are --help; nullopt for every other command line. Lines end in LF.
-std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
+// which are --help; nullopt for every
+// other command line. The help ends by naming `manual`, where the system's
+// user finds the manual (Platform::manual_reference). Lines end in LF.
+std::optional<std::string> help_or_version_text(std::span<const std::string> words,
+                                                std::string_view manual);
 
 // Writes the option error line "ERROR ! " message "\n" to the console in
 // one write and returns the write's outcome. The caller ends the run with

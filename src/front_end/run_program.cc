@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,14 +22,41 @@ namespace {
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
 
-// Told to a user who is about to type the data, on standard error.
-#ifdef _WIN32
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
-#else
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a line\n";
-#endif
+// One run of the program, from the words to the exit status.
+class ProgramRun {
+ public:
+  ProgramRun(std::span<const std::string> words, Platform& platform,
+             const std::filesystem::path& folder)
+      : words_(words), platform_(platform), folder_(folder), destinations_(platform) {}
+
+  // Runs the program up to its end through finish().
+  int run();
+
+  // The name a failed allocation is reported with: "CON" while the data
+  // still come from standard input, then the data file's. It takes no
+  // memory of its own, so a refused allocation always finds it.
+  std::string_view read_name() const { return read_name_; }
+
+  // Neither takes memory of its own ("CON" and "ERR" are held in place).
+  Destinations& destinations() { return destinations_; }
+
+  // The hints gathered during the run, for after every other byte it writes.
+  const Hints& hints() const { return hints_; }
+
+ private:
+  int finish(const Status& status, int exit_status);
+  // Writes the option error line of `parsed` and ends the run with status 1.
+  int end_with_option_error(const ParsedOptions& parsed);
+  // The hints of the option error of `parsed`.
+  void hint_option_error(const ParsedOptions& parsed);
+
+  std::span<const std::string> words_;
+  Platform& platform_;
+  const std::filesystem::path& folder_;
+  Destinations destinations_;
+  std::string_view read_name_ = "CON";
+  Hints hints_;
+};
 
 // The one place a run ends: a fatal failure is reported first, then every
 // destination is closed, exactly once; so a line of the console still
@@ -36,134 +64,127 @@ constexpr std::string_view kTerminalHint =
 // A failure of the closing itself is reported when nothing failed before;
 // after a report it adds nothing, since the run has already failed. Other
 // ends give `exit_status`.
-int finish(Destinations& destinations, File& err, const Status& status, int exit_status) {
+int ProgramRun::finish(const Status& status, int exit_status) {
+  File& err = platform_.standard(StandardStream::kError);
   if (status.fatal()) {
-    report_io_failure(err, status.failure(), destinations.line_ends);
-    [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+    report_io_failure(err, status.failure(), destinations_.line_ends);
+    [[maybe_unused]] const Status closed = close_all_destinations(destinations_);
     return kStatusFailure;
   }
-  const Status closed = close_all_destinations(destinations);
+  const Status closed = close_all_destinations(destinations_);
   if (closed.fatal()) {
-    report_io_failure(err, closed.failure(), destinations.line_ends);
+    report_io_failure(err, closed.failure(), destinations_.line_ends);
     return kStatusFailure;
   }
   return exit_status;
 }
 
-// The hints of an option error: the word it is about, and, when the data
-// were to come from standard input, a later word that names a file the user
-// may have meant as the data file (the word the error is about first).
-void hint_option_error(std::span<const std::string> words, const OptionError& error,
-                       Platform& platform, const std::filesystem::path& folder, Hints& hints) {
-  hints.add(HintKind::kOptionError, joined("\"", shown_word(words[error.word]),
-                                           "\" is not an option here; lpplot --help lists them"));
-  if (!reads_standard_input(words)) return;
+// The word the error is about, and, when the data were to come from
+// standard input, a later word that names a file the user may have meant as
+// the data file (the word the error is about first).
+void ProgramRun::hint_option_error(const ParsedOptions& parsed) {
+  hints_.add(HintKind::kOptionError, joined("\"", shown_word(words_[parsed.error_word]),
+                                            "\" is not an option here; lpplot --help lists them"));
+  if (!reads_standard_input(words_)) return;
   const auto names_file = [&](std::size_t i) {
-    if (i < 2 || i >= words.size() || words[i].empty() || words[i - 1] == "-o" ||
-        words[i - 1] == "-O") {
+    if (i < 2 || i >= words_.size() || words_[i].empty() || words_[i - 1] == "-o" ||
+        words_[i - 1] == "-O") {
       return false;
     }
-    return platform.identify(locate_file(words[i], folder).path).kind == FileKind::kRegular;
+    return platform_.identify(locate_file(words_[i], folder_).path).kind == FileKind::kRegular;
   };
-  std::size_t file = error.word;
+  std::size_t file = parsed.error_word;
   if (!names_file(file)) {
     file = 2;
-    while (file < words.size() && !names_file(file)) ++file;
-    if (file == words.size()) return;
+    while (file < words_.size() && !names_file(file)) ++file;
+    if (file == words_.size()) return;
   }
-  hints.add(HintKind::kOptionError,
-            joined("the data were read from standard input; the data file's name comes first: "
-                   "lpplot ",
-                   shown_word(words[file]), " ..."));
+  hints_.add(HintKind::kOptionError,
+             joined("the data were read from standard input; the data file's name comes first: "
+                    "lpplot ",
+                    shown_word(words_[file]), " ..."));
 }
 
-// Runs the program up to its end through `finish`. `read_name` follows the
-// run: the name a failed allocation is reported with, "CON" while the data
-// still come from standard input.
-int run(std::span<const std::string> words, Platform& platform, const std::filesystem::path& folder,
-        Destinations& destinations, std::string_view& read_name, Hints& hints) {
-  File& err = platform.standard(StandardStream::kError);
-  if (const auto text = help_or_version_text(words)) {
-    return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
+int ProgramRun::end_with_option_error(const ParsedOptions& parsed) {
+  if (hints_.enabled()) hint_option_error(parsed);
+  return finish(fatal_option_error(destinations_.console, *parsed.error), kStatusFailure);
+}
+
+int ProgramRun::run() {
+  if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
+    return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
-  hints = Hints(hints_wanted(platform.environment_variable("LPPLOT_HINTS"), err.is_terminal()));
+  const HintChoice hint_choice = hints_wanted(platform_.environment_variable("LPPLOT_HINTS"),
+                                              platform_.is_terminal(StandardStream::kError));
+  hints_ = Hints(hint_choice);
 
   // Data come from standard input when no data file is named first.
-  const bool captured = reads_standard_input(words);
+  const bool captured = reads_standard_input(words_);
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
-  if (!captured) read_name = trim_blanks(words[1]);
-  PlotRequest request;
-  const std::size_t first_option = first_option_word(words);
-  if (!captured) request.data_file = name_field(words[1]);
-  // The words are judged at once, since they say how every line of the
-  // run ends; a bad one is reported where it always was, after the copy of
-  // data that do not come from a terminal.
-  std::optional<OptionError> option_error;
-  if (words.size() > first_option) option_error = find_option_error(words, first_option, request);
-  use_line_ends(destinations, request.line_ends);
-  // The option error line, when a word is bad; nullopt when all are good.
-  const auto bad_options = [&]() -> std::optional<Status> {
-    if (!option_error) return std::nullopt;
-    if (hints.enabled()) hint_option_error(words, *option_error, platform, folder, hints);
-    return fatal_option_error(destinations.console, option_error->message);
-  };
+  if (!captured) read_name_ = trim_blanks(words_[1]);
+  PlotRequest start;
+  if (!captured) start.data_file = std::string(read_name_);
+  const std::size_t first_option = first_option_word(words_);
+  // The words are judged at once, since they say how every line of the run
+  // ends; a bad one is reported where it always was.
+  ParsedOptions parsed;
+  parsed.request = std::move(start);
+  if (words_.size() > first_option) {
+    parsed = parse_command_line(words_, first_option, std::move(parsed.request));
+  }
+  PlotRequest& request = parsed.request;
+  use_line_ends(destinations_, request.line_ends);
 
   // Data typed at a terminal would be lost to a bad option found after
   // them, so there the options come first; pipes and files are copied first.
-  const bool options_first = captured && platform.standard(StandardStream::kInput).is_terminal();
-  if (options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
-  }
+  const bool options_first = captured && platform_.is_terminal(StandardStream::kInput);
+  if (options_first && parsed.error) return end_with_option_error(parsed);
   // Held to the end of the run: the copy and the folder's lock go with it.
   CapturedInput input;
-  RunContext context{destinations, platform, folder};
-  context.hints = &hints;
   if (captured) {
-    if (options_first && err.is_terminal()) {
-      [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
+    if (options_first && platform_.is_terminal(StandardStream::kError)) {
+      [[maybe_unused]] const Transfer hinted =
+          platform_.standard(StandardStream::kError).write_all(platform_.terminal_input_hint());
     }
-    StatusOr<CapturedInput> capture = capture_standard_input(platform, folder, request);
-    if (!capture.ok()) return finish(destinations, err, capture.status(), kStatusFailure);
+    StatusOr<CapturedInput> capture = capture_standard_input(platform_, folder_);
+    if (!capture.ok()) return finish(capture.status(), kStatusFailure);
     input = std::move(capture.value());
-    context.data_copy = input.copy;
-    context.standard_input = input.input;
-    read_name = kCaptureFileName;
+    request.data_file = input.name;
+    read_name_ = kCaptureFileName;
   }
-  if (!options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
-  }
+  if (parsed.error) return end_with_option_error(parsed);
 
-  Status status = plot_driver(request, context);
+  const RunContext context{destinations_,
+                           platform_,
+                           folder_,
+                           input.copy,
+                           captured ? std::optional(input.input) : std::nullopt,
+                           hint_choice};
+  DriverOutcome outcome = plot_driver(request, context);
+  hints_.add_all(outcome.hints);
+  Status status = std::move(outcome.status);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
-    status = close_all_destinations(destinations);
-    if (status.ok() && captured) {
-      context.data_copy.reset();
-      remove_captured_input(platform, folder, input);
-    }
+    status = close_all_destinations(destinations_);
+    if (status.ok() && captured) remove_captured_input(platform_, folder_, std::move(input));
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  return finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
+  return finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
 }
 
 }  // namespace
 
 int run_program(std::span<const std::string> words, Platform& platform,
                 const std::filesystem::path& folder) {
-  // Neither the destinations nor the name take memory of their own here
-  // ("CON" and "ERR" are held in place), so a refused allocation always
-  // finds them.
-  Destinations destinations(platform);
-  std::string_view read_name = "CON";
-  Hints hints;
+  ProgramRun program(words, platform, folder);
   try {
-    const int status = run(words, platform, folder, destinations, read_name, hints);
+    const int status = program.run();
     // After every other byte of the run, whatever it wrote and however it
     // ended; a hint that cannot be written is lost.
-    if (const std::string told = hints.text(); !told.empty()) {
+    if (const std::string told = program.hints().text(); !told.empty()) {
       [[maybe_unused]] const Transfer hinted =
           platform.standard(StandardStream::kError).write_all(told);
     }
@@ -172,10 +193,10 @@ int run_program(std::span<const std::string> words, Platform& platform,
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a
     // pending record); when it cannot have it, what was written stays.
-    report_out_of_memory(platform.standard(StandardStream::kError), read_name,
-                         destinations.line_ends);
+    report_out_of_memory(platform.standard(StandardStream::kError), program.read_name(),
+                         program.destinations().line_ends);
     try {
-      [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+      [[maybe_unused]] const Status closed = close_all_destinations(program.destinations());
     } catch (const std::bad_alloc&) {
       // The report is out; the files close as the destinations go.
     }
