@@ -58,13 +58,49 @@ int64_t copies_of(std::string_view value) {
   return count;
 }
 
+// The value a read stores in one position of its row, as a double.
+struct ColumnCapture {
+  int32_t position = 0;         // from 1
+  std::optional<double> value;  // nullopt while the read stores nothing there
+};
+
+// What a value of a line stands for: its copies and the text of the number
+// they repeat (empty for null values), and where the value ends on its line.
+struct RepeatedValue {
+  int64_t copies = 1;
+  std::string_view number;
+  std::size_t end = 0;
+};
+
+// The value `value`, which ends at `end` of `content`: "r*v" stands for r
+// copies of v and "r*" for r null values, except that after "1*" and
+// blanks the repeated value may follow on the same line ("1* 5" is 5).
+RepeatedValue repeated_value(std::string_view content, std::string_view value, std::size_t end) {
+  RepeatedValue repeated{copies_of(value), value, end};
+  const std::size_t star = value.find('*');
+  if (star == std::string_view::npos || star == 0) return repeated;
+  repeated.number = value.substr(star + 1);
+  if (!repeated.number.empty() || repeated.copies != 1) return repeated;
+  std::size_t next = end;
+  while (next < content.size() && is_blank(content[next])) ++next;
+  if (next == end || next == content.size() || ends_value(content[next])) return repeated;
+  std::size_t after = next;
+  while (after < content.size() && !ends_value(content[after])) ++after;
+  repeated.number = content.substr(next, after - next);
+  repeated.end = after;
+  return repeated;
+}
+
 // One read of `n` values from line `line` on, as the reading takes them:
 // blanks and line ends between values, a comma after no value a null value,
 // a slash the end of the read. Returns the first value it cannot take, if
 // any, and leaves `line` on the line after the one the read ended on (past
-// the end when the text ran out).
+// the end when the text ran out). (`line` is the reader's place, read on by
+// the next read; `capture`, when given, a sink for the value the read
+// stores at its position.)
 std::optional<ValueSpot> simulate_read(const std::vector<std::string_view>& lines,
-                                       std::size_t& line, int32_t n) {
+                                       std::size_t& line, int32_t n,
+                                       ColumnCapture* capture = nullptr) {
   int64_t taken = 0;
   bool after_value = false;
   for (; line < lines.size(); ++line) {
@@ -91,9 +127,18 @@ std::optional<ValueSpot> simulate_read(const std::vector<std::string_view>& line
         return ValueSpot{static_cast<int64_t>(line) + 1, static_cast<int32_t>(taken + 1),
                          std::string(value)};
       }
-      taken += copies_of(value);
+      const RepeatedValue repeated = repeated_value(content, value, end);
+      if (repeated.end != end && !readable(repeated.number)) {
+        return ValueSpot{static_cast<int64_t>(line) + 1, static_cast<int32_t>(taken + 1),
+                         std::string(repeated.number)};
+      }
+      if (capture != nullptr && !repeated.number.empty() && capture->position > taken &&
+          capture->position <= taken + repeated.copies) {
+        capture->value = parse_number_as_double(repeated.number);
+      }
+      taken += repeated.copies;
       after_value = true;
-      i = end;
+      i = repeated.end;
       if (taken >= n) break;
     }
     // A slash, or the n-th value, ends the read and the rest of its line.
@@ -162,6 +207,22 @@ std::optional<ValueSpot> find_unreadable_value(std::string_view text, int32_t wi
     if (auto spot = simulate_read(lines, line, width)) return spot;
   }
   return std::nullopt;
+}
+
+std::vector<double> column_values_as_doubles(std::string_view text, int32_t width,
+                                             int64_t row_count, int32_t column) {
+  const std::vector<std::string_view> lines = lines_of(text);
+  std::vector<double> values;
+  double held = 0.0;
+  for (std::size_t line = comment_lines(lines);
+       static_cast<int64_t>(values.size()) < row_count && line < lines.size();) {
+    ColumnCapture capture{column, std::nullopt};
+    simulate_read(lines, line, width, &capture);
+    // A value the read leaves out keeps what the row held before.
+    if (capture.value) held = *capture.value;
+    values.push_back(held);
+  }
+  return values;
 }
 
 }  // namespace lpplot

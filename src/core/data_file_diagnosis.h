@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data_file_reader.h"
 
@@ -49,6 +50,15 @@ std::optional<std::string> first_unreadable_value(std::string_view content);
 // (the first value of every data line), then the rows of `width` values each.
 // nullopt when every value read is a number.
 std::optional<ValueSpot> find_unreadable_value(std::string_view text, int32_t width);
+
+// The values the reading stores in position `column` (from 1) of its rows,
+// as doubles before their rounding to 4-byte reals: the first `row_count`
+// reads of `width` values each after the comment lines, a value a read
+// leaves out (a null value, a slash) keeping the one before, 0 at first.
+// Fewer when the text runs out.
+// REQUIRES: every value of those reads is readable.
+std::vector<double> column_values_as_doubles(std::string_view text, int32_t width,
+                                             int64_t row_count, int32_t column);
 
 }  // namespace lpplot
 

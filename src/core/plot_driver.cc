@@ -86,6 +86,7 @@ std::vector<std::string> columns_beyond_hints(const DataFile& data, const PlotRe
   if (!first) return {};
   const std::string line = std::to_string(first->number);
   std::vector<std::string> lines;
+  lines.reserve(beyond.size() + 1);
   for (const int32_t column : beyond) {
     lines.push_back(joined("column ", std::to_string(column), " is beyond the ",
                            std::to_string(counts.column_count),
@@ -99,6 +100,38 @@ std::vector<std::string> columns_beyond_hints(const DataFile& data, const PlotRe
         joined("the values of line ", line, " stop at \"", quoted_excerpt(*stop), "\""));
   }
   return lines;
+}
+
+// The number of distinct values of `values`, as their type compares them.
+template <typename Value>
+std::size_t distinct_count(std::vector<Value> values) {
+  std::sort(values.begin(), values.end());
+  return static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// X values that the data tell apart but 4-byte reals do not (epoch seconds,
+// say): the X of every row read, as doubles read again from the text,
+// against the X the reading stored.
+std::optional<std::string> merged_x_hint(const DataFile& data, const PlotRequest& request,
+                                         const DataFileCounts& counts, const RunValues& values) {
+  const int32_t n = values.point_count();
+  if (request.x_column == 0 || request.x_column > counts.column_count || n < 2) {
+    return std::nullopt;
+  }
+  const std::vector<double> wide = column_values_as_doubles(
+      data_file_text(data), counts.column_count, counts.row_count, request.x_column);
+  if (wide.size() != static_cast<std::size_t>(n)) return std::nullopt;
+  std::vector<float> stored(values.x_values().begin(), values.x_values().begin() + n);
+  // Each value read again must round to the one stored; where one does not,
+  // the second reading went its own way, and no hint beats a wrong one.
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (static_cast<float>(wide[i]) != stored[i]) return std::nullopt;
+  }
+  const std::size_t distinct = distinct_count(wide);
+  const std::size_t as_reals = distinct_count(std::move(stored));
+  if (distinct == as_reals) return std::nullopt;
+  return joined("X has ", std::to_string(distinct), " distinct values but only ",
+                std::to_string(as_reals), " as 4-byte reals; the plot cannot tell them apart");
 }
 
 // Why the rows of a key column formed no family, when they did not:
@@ -244,6 +277,11 @@ Status run_steps(const PlotRequest& request, const RunContext& context, Hints& h
       }
     }
     return extracted.status();
+  }
+  if (hints.enabled()) {
+    if (auto line = merged_x_hint(data.value(), request, counts.value(), *extracted.value())) {
+      hints.add(HintKind::kXValuesMerged, *line);
+    }
   }
   const PreparedValues prepared = prepare_curves(request, std::move(extracted.value()), hints);
 
