@@ -153,8 +153,7 @@ std::optional<std::string> no_family_hint(const PlotRequest& request, const Curv
 // An output name that names one of the standard streams' devices, where the
 // user may well have meant a file: any spelling but the bare device name in
 // capitals.
-std::optional<std::string> device_name_hint(const Platform& platform, std::string_view typed) {
-  const std::string_view name = trim_blanks(typed);
+std::optional<std::string> device_name_hint(const Platform& platform, std::string_view name) {
   std::string_view where;
   switch (platform.output_device(name).device) {
     case OutputDevice::kConsole: where = "standard output"; break;
@@ -289,7 +288,7 @@ Status run_steps(const PlotRequest& request, const RunContext& context, Hints& h
       choose_destination(request, context, data.value());
   if (!destination.ok()) return destination.status();
   if (hints.enabled() && request.page.kind == PageKind::kFile) {
-    if (auto line = device_name_hint(context.platform, request.output_file)) {
+    if (auto line = device_name_hint(context.platform, context.destinations.output_name)) {
       hints.add(HintKind::kDeviceName, *line);
     }
   }

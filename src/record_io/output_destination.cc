@@ -331,6 +331,7 @@ StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platfo
     if (!asked.ok()) return asked.status();
     chosen = std::move(asked.value());
   }
+  destinations.output_name = chosen;
 
   const NamedOutput named = platform.output_device(chosen);
   RecordKind kind = RecordKind::kCarriageControl;

@@ -135,6 +135,10 @@ struct Destinations {
   // The line ends of every destination, the output file opened later
   // included, and of the fatal report.
   LineEnds line_ends = LineEnds::kCrLf;
+  // The output file's name as open_output_file took it (typed at the prompt
+  // when the command line gave it blank), whatever it turned out to name;
+  // empty until then.
+  std::string output_name;
 };
 
 // Makes every destination of `destinations`, and the output file when it is
