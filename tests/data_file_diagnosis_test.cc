@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/buffer_platform.h"
 
 namespace lpplot {
 namespace {
@@ -70,6 +74,18 @@ TEST(FindUnreadableValue, NamesTheLineAndThePosition) {
     EXPECT_EQ(spot->position, c.position) << c.name;
     EXPECT_EQ(spot->text, c.value) << c.name;
   }
+}
+
+// The text read again from the start of the run's opening, wherever a pass
+// left it, and no more of it than the hints ever look at.
+TEST(DataFileText, ReadsFromTheStartUpToItsLimit) {
+  auto file = std::make_shared<BufferFile>("1 2\n3 4\n");
+  std::array<char, 3> taken{};
+  ASSERT_EQ(file->read(taken).count, 3u);
+  EXPECT_EQ(data_file_text(DataFile{"d.dat", file}), "1 2\n3 4\n");
+
+  file->set_contents(std::string(kDiagnosedText + 10, '7'));
+  EXPECT_EQ(data_file_text(DataFile{"d.dat", file}), std::string(kDiagnosedText, '7'));
 }
 
 }  // namespace

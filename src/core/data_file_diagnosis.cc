@@ -1,5 +1,6 @@
 #include "core/data_file_diagnosis.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -157,11 +158,12 @@ std::string data_file_text(const DataFile& data_file) {
   std::string text;
   if (data_file.file == nullptr || data_file.file->seek_to_start() != 0) return text;
   std::array<char, 1 << 16> buffer;
-  for (;;) {
+  while (text.size() < kDiagnosedText) {
     const Transfer got = data_file.file->read(buffer);
-    text.append(buffer.data(), got.count);
-    if (got.count == 0 || got.error != 0) return text;
+    text.append(buffer.data(), std::min(got.count, kDiagnosedText - text.size()));
+    if (got.count == 0 || got.error != 0) break;
   }
+  return text;
 }
 
 int64_t line_after_comments(std::string_view text) {

@@ -6,6 +6,7 @@
 #ifndef LPPLOT_CORE_DATA_FILE_DIAGNOSIS_H_
 #define LPPLOT_CORE_DATA_FILE_DIAGNOSIS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,14 @@
 
 namespace lpplot {
 
-// The whole text of the data file, read through the run's opening of it from
-// its start; what could be read when a read is refused.
+// The most of the data file's text that is read again for the hints: what
+// they hold stays small beside what the run holds, and a file too long for
+// it gets no hint about what stands past it.
+inline constexpr std::size_t kDiagnosedText = std::size_t{4} << 20;
+
+// The text of the data file up to its first kDiagnosedText bytes, read
+// through the run's opening of it from its start; what could be read when
+// a read is refused.
 // REQUIRES: data_file.file is open.
 std::string data_file_text(const DataFile& data_file);
 
