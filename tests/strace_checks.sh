@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The system calls of a run, under strace: the data file (or the copy of
 # standard input) is opened exactly once, every pass over it begins with a
-# successful seek to its start on that descriptor, the copy is made
-# exclusively without following a link, and the output is emptied with
+# successful seek to its start on that descriptor, the copy is made without
+# a name and takes its name only once whole, and the output is emptied with
 # ftruncate on its own descriptor, never by name. Status 77 (skipped) where
 # strace is missing or may not trace.
 #   tests/strace_checks.sh path/to/lpplot
@@ -35,7 +35,7 @@ only_opening() {
 # other seek, R a read, W a write.
 calls_on() {
   awk -v fd="$1" -v name="\"$3\"" '
-    !opened { opened = index($0, name) > 0; next }
+    !opened { opened = index($0, name) > 0 && $0 ~ ("= " fd "$"); next }
     $2 ~ "^lseek\\(" fd "," { print ($0 ~ /lseek\([0-9]+, 0, SEEK_SET\) += 0$/) ? "L" : "X"; next }
     $2 ~ "^read\\(" fd "," { print "R"; next }
     $2 ~ "^write\\(" fd "," { print "W" }' "$2" | tr -d '\n'
@@ -67,16 +67,19 @@ fi
 check_output "named data file" named.trace out.txt
 
 printf 'old\n' >out.txt
-strace -f -qq -e trace=$calls -o captured.trace "$bin" -y 2 -o out.txt <data.dat >/dev/null 2>&1
-fd=$(only_opening plot_tmp.zz1 captured.trace)
-sequence=$([ -n "$fd" ] && calls_on "$fd" captured.trace plot_tmp.zz1)
-if [ -n "$fd" ] && grep -E 'open(at)?\(.*"plot_tmp.zz1"' captured.trace | grep -q 'O_EXCL' &&
-  grep -E 'open(at)?\(.*"plot_tmp.zz1"' captured.trace | grep -q 'O_NOFOLLOW' &&
+strace -f -qq -e trace=$calls,linkat -o captured.trace "$bin" -y 2 -o out.txt <data.dat >/dev/null 2>&1
+# The copy is made without a name in the folder and named only when whole:
+# its one opening is O_TMPFILE's, and the name comes by linkat afterwards.
+unnamed=$(grep -E 'open(at)?\(AT_FDCWD, "\.", .*O_TMPFILE' captured.trace)
+fd=$([ "$(grep -c . <<<"$unnamed")" = 1 ] && sed -n 's/.*= \([0-9][0-9]*\)$/\1/p' <<<"$unnamed")
+sequence=$([ -n "$fd" ] && calls_on "$fd" captured.trace .)
+if [ -n "$fd" ] && ! grep -qE 'open(at)?\(.*"plot_tmp.zz1"' captured.trace &&
+  grep -qE "^[0-9]+ +linkat\(AT_FDCWD, \"/proc/self/fd/$fd\", AT_FDCWD, \"plot_tmp.zz1\", AT_SYMLINK_FOLLOW\) = 0" captured.trace &&
   [[ $sequence =~ ^W+L(LR+){3}$ ]]; then
-  pass "captured run: the copy made once, exclusively, and each pass begins with a seek"
+  pass "captured run: the copy made once, unnamed, named whole, and each pass begins with a seek"
 else
   fail "captured run: descriptor '${fd:-none}', calls on it '$sequence'"
-  grep -E 'plot_tmp' captured.trace
+  grep -E 'plot_tmp|O_TMPFILE' captured.trace
 fi
 check_output "captured run" captured.trace out.txt
 

@@ -93,6 +93,26 @@ class FaultyFile : public File {
   int write_error_;
 };
 
+// A staged file of the machine whose writes take `room` bytes in all before
+// they fail with `write_error`.
+class FaultyStagedFile : public StagedFile {
+ public:
+  FaultyStagedFile(std::unique_ptr<StagedFile> file, std::size_t room, int write_error)
+      : staged_(file.get()), faulty_(std::move(file), 0, room, write_error) {}
+  Transfer read(std::span<char> buffer) override { return faulty_.read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return faulty_.write_all(bytes); }
+  int seek_to_start() override { return faulty_.seek_to_start(); }
+  int truncate() override { return faulty_.truncate(); }
+  FileIdentity identity() override { return faulty_.identity(); }
+  bool is_terminal() override { return faulty_.is_terminal(); }
+  int close() override { return faulty_.close(); }
+  int put_in_place() override { return staged_->put_in_place(); }
+
+ private:
+  StagedFile* staged_;  // owned by faulty_
+  FaultyFile faulty_;
+};
+
 }  // namespace
 
 MemoryPlatform::MemoryPlatform(std::string input)
@@ -134,6 +154,14 @@ Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
 }
 
 Opened MemoryPlatform::open_temporary() { return files_->open_temporary(); }
+
+Staged MemoryPlatform::stage(const std::filesystem::path& target) {
+  Staged staged = files_->stage(target);
+  if (staged.file != nullptr && target == unwritable_ && write_error_ != 0) {
+    staged.file = std::make_unique<FaultyStagedFile>(std::move(staged.file), write_room_, write_error_);
+  }
+  return staged;
+}
 
 Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder,
                                    const std::function<void()>& before_waiting) {

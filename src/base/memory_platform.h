@@ -83,7 +83,7 @@ class MemoryPlatform : public Platform {
   // Every file opened by the name `path` from now on fails to tell its
   // identity, with `error`, as a status call on a network file system can.
   void refuse_identity_of(const std::filesystem::path& path, int error);
-  // Every file opened by the name `path` from now on takes `room` bytes of
+  // Every file opened or staged by the name `path` from now on takes `room` bytes of
   // writes in all, then refuses the rest with `error`, as a full disk does.
   void refuse_writes_to(const std::filesystem::path& path, std::size_t room, int error);
   // Every folder lock from now on fails with `error`.
@@ -95,6 +95,7 @@ class MemoryPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  Staged stage(const std::filesystem::path& target) override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;

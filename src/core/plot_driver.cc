@@ -72,7 +72,7 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
     std::vector<FileIdentity> inputs{data.file->identity()};
     if (context.standard_input) inputs.push_back(*context.standard_input);
     if (Status s = open_output_file(destinations, request.output_file, context.platform,
-                                    context.folder, destination, inputs);
+                                    context.folder, destination, OutputGuard{inputs, context.locked_folder});
         !s.ok()) {
       return s;
     }

@@ -93,6 +93,7 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
     input = std::move(capture.value());
     context.data_copy = input.copy;
     context.standard_input = input.input;
+    if (input.lock != nullptr) context.locked_folder = input.lock->identity();
     read_name = kCaptureFileName;
   }
   if (!options_first) {

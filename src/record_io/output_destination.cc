@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/file_ref.h"
+#include "base/folder_lock.h"
 
 namespace lpplot {
 
@@ -118,53 +119,31 @@ Status open_system_device(OutputDestination& destination, Platform& platform) {
   return Status::Ok();
 }
 
-// A disk file, opened for reading and writing, else for reading only, else
-// for writing only; a missing file is created. Anything else that exists
-// under the name is opened for writing only. Nothing it holds is touched by
-// the opening: what it held goes at the first record, and only when the
-// opening is of a regular file (open_output_file decides).
+// A disk file, opened once by its name, for writing, and made when missing;
+// nothing it holds is touched by the opening. What the opening turns out to
+// be decides the rest (check_output_is_no_input): a regular file is emptied
+// at the first record, anything else is written as it is. A FIFO is never
+// opened for reading, so the page cannot vanish into the program's own
+// pipe: the opening waits for a reader, and a reader that leaves ends the
+// run.
 Status open_disk_file(OutputDestination& destination, Platform& platform) {
   const std::filesystem::path& path = destination.path;
-  // The name only chooses how to open; what the opening is decides the rest.
-  const FileIdentity found = platform.identify(path);
-  if (found.error == 0 && found.kind == FileKind::kOther) {
-    // A FIFO, a device or a socket is opened for writing alone: holding its
-    // read end too would let the page vanish into the program's own pipe,
-    // and a reader that goes away could never be noticed. So writing waits
-    // for a reader, and a reader that leaves ends the run.
-    Opened device = platform.open(path, OpenMode::kWrite);
-    if (device.file == nullptr) return Status::Fatal(open_failure(destination.name, device.error));
-    destination.file = std::move(device.file);
-    return Status::Ok();
-  }
-  Opened opened = platform.open(path, OpenMode::kReadWrite);
+  Opened opened = platform.open(path, OpenMode::kWriteCreate);
   if (opened.file != nullptr) {
     destination.file = std::move(opened.file);
     destination.empty_before_first_record = true;
     return Status::Ok();
   }
   const int refusal = opened.error;
-  if (refusal == ENOENT) {
-    opened = platform.open(path, OpenMode::kCreate);
-    if (opened.file == nullptr) return Status::Fatal(open_failure(destination.name, opened.error));
-    destination.file = std::move(opened.file);
-    destination.empty_before_first_record = true;
-    return Status::Ok();
-  }
-  opened = platform.open(path, OpenMode::kRead);
-  if (opened.file != nullptr) {
-    // Readable but not writable: the first record fails, the file stays as it was.
-    destination.file = std::move(opened.file);
-    destination.write_error = refusal;
-    return Status::Ok();
-  }
-  opened = platform.open(path, OpenMode::kAppend);
-  if (opened.file != nullptr) {
-    destination.file = std::move(opened.file);
-    destination.empty_before_first_record = true;
-    return Status::Ok();
-  }
-  return Status::Fatal(open_failure(destination.name, refusal));
+  if (refusal == ENOENT) return Status::Fatal(open_failure(destination.name, refusal));
+  // Something that is there but cannot be written (a read-only file, a
+  // folder) fails at the first record, and a run that writes nothing
+  // leaves it as it was. It is opened only to be compared with the inputs.
+  opened = platform.open(path, OpenMode::kInspect);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(destination.name, refusal));
+  destination.file = std::move(opened.file);
+  destination.write_error = refusal;
+  return Status::Ok();
 }
 
 // Appends to `bytes` what `record` becomes on a carriage-control
@@ -237,27 +216,58 @@ Status ask_for_name(Destinations& destinations, File& in, std::string& name) {
   return Status::Ok();
 }
 
-// The guard of the files the run reads: what the output's own opening is,
-// compared with the open inputs by device and inode, so that neither
-// another name, a link nor a rename made meanwhile can hide that they are
-// one. Only a regular file can lose its contents to the output; a FIFO, a
-// terminal or another device is written as it is, whatever reads it. An
-// identity the system cannot tell stops the run: an unchecked output could
-// be the data.
-Status check_output_is_no_input(OutputDestination& destination,
-                                std::span<const FileIdentity> inputs) {
+// The guard of the files the run reads and of the standard streams: what
+// the output's own opening is, compared with the open inputs and with the
+// files standard output and standard error write, by device and inode, so
+// that neither another name, a link nor a rename made meanwhile can hide
+// that they are one. Only a regular file can lose its contents to the
+// output, or have the console's bytes written over the page at their own
+// offset; a FIFO, a terminal or another device is written as it is,
+// whatever reads it. An identity the system cannot tell stops the run: an
+// unchecked output could be the data.
+Status check_output_is_no_input(OutputDestination& destination, const OutputGuard& guard,
+                                Platform& platform) {
   const FileIdentity output = destination.file->identity();
   if (output.error != 0) return Status::Fatal(open_refused_failure(destination.name, output.error));
   if (output.kind != FileKind::kRegular) {
     destination.empty_before_first_record = false;
     return Status::Ok();
   }
-  for (const FileIdentity& input : inputs) {
+  for (const FileIdentity& input : guard.inputs) {
     if (input.error != 0) return Status::Fatal(open_refused_failure(destination.name, input.error));
     if (input.kind == FileKind::kRegular && same_file(output, input)) {
       return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, destination.name));
     }
   }
+  // A standard stream whose identity cannot be told (closed, say) writes
+  // no file at all.
+  for (const StandardStream stream : {StandardStream::kOutput, StandardStream::kError}) {
+    const FileIdentity written = platform.standard(stream).identity();
+    if (written.error == 0 && written.kind == FileKind::kRegular && same_file(output, written)) {
+      return Status::Fatal(IoFailure{kOutputIsDataFile, kOpOpen, destination.name,
+                                     std::string(kOutputIsStandardOutput)});
+    }
+  }
+  return Status::Ok();
+}
+
+// An output file named "plot_tmp.zz1" may be the live copy of standard
+// input of a captured run in its folder: it is opened only under that
+// folder's lock, taken as a captured run takes it, and held until the run
+// ends. A folder that cannot be opened leaves the report to the opening.
+Status lock_if_capture_name(OutputDestination& destination, const OutputGuard& guard,
+                            Platform& platform) {
+  if (destination.path.filename() != kCaptureFileName) return Status::Ok();
+  std::filesystem::path folder = destination.path.parent_path();
+  if (folder.empty()) folder = ".";
+  // The run's own lock would be waited for for ever.
+  if (guard.locked_folder && same_file(*guard.locked_folder, platform.identify(folder))) {
+    return Status::Ok();
+  }
+  Opened lock = lock_run_folder(platform, folder);
+  if (lock.error == ENOENT || lock.error == ENOTDIR) return Status::Ok();
+  if (lock.error != 0) return Status::Fatal(open_refused_failure(destination.name, lock.error));
+  destination.folder_lock = std::move(lock.file);
   return Status::Ok();
 }
 
@@ -271,6 +281,7 @@ Status close_destination(OutputDestination& destination) {
     Status flushed = flush(destination);
     const std::unique_ptr<File> file = std::move(destination.file);
     const int closed = file->close();
+    destination.folder_lock.reset();
     if (status.ok()) status = std::move(flushed);
     if (status.ok() && closed != 0) status = Status::Fatal(close_failure(destination.name, closed));
   }
@@ -340,7 +351,7 @@ Status write_records(OutputDestination& destination, std::string_view lines) {
 
 Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
-                        std::span<const FileIdentity> inputs) {
+                        const OutputGuard& guard) {
   std::string name(trim_blanks(field));
   if (Status s = ask_for_name(destinations, platform.standard(StandardStream::kInput), name);
       !s.ok()) {
@@ -363,8 +374,9 @@ Status open_output_file(Destinations& destinations, std::string_view field, Plat
   // system would open the name cut at the NUL instead.
   if (name.find('\0') != std::string::npos) return Status::Fatal(open_failure(name, EINVAL));
   file.path = locate_file(name, folder).path;
+  if (Status s = lock_if_capture_name(file, guard, platform); !s.ok()) return s;
   if (Status s = open_disk_file(file, platform); !s.ok()) return s;
-  return check_output_is_no_input(file, inputs);
+  return check_output_is_no_input(file, guard, platform);
 }
 
 Status stop_program(Destinations& destinations) {

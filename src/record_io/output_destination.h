@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +34,22 @@ struct OutputDestination {
   // then it is emptied, so it ends up holding exactly this run's records.
   bool empty_before_first_record = false;
   std::filesystem::path path;
-  int write_error = 0;  // a file opened for reading only: every write fails with this errno
+  int write_error = 0;  // a file that cannot be written: every write fails with this errno
+  // The lock of the folder of an output file named "plot_tmp.zz1", held
+  // until the file is closed.
+  std::unique_ptr<File> folder_lock;
+};
+
+// The text of F6422 for an output file that standard output or standard
+// error writes: the console's own bytes would land inside the page.
+inline constexpr std::string_view kOutputIsStandardOutput = "output file is standard output";
+
+// What the opening of an output file must know of the run: `inputs`, the
+// files the run reads, which the output must not be, and the folder whose
+// lock the run holds already (a captured run's), which it must not wait for.
+struct OutputGuard {
+  std::span<const FileIdentity> inputs;
+  std::optional<FileIdentity> locked_folder;
 };
 
 // Every destination of one run. Standard output exists from the start; the
@@ -89,20 +105,24 @@ Status end_pending_line(OutputDestination& destination);
 // opened for writing (a device that cannot be opened is the OPEN report);
 // elsewhere they, and "LINE" everywhere, are disk files of that name. Both
 // receive the records in the console's form; any other name is a disk file
-// of plain records. A disk file is taken inside `folder` (relative
-// names), created if missing and emptied only when the first record is
-// written, through its own opening. An existing FIFO, device or socket is
-// opened for writing only, so its reader gets every record (the opening
-// waits for one) and a reader that leaves ends the run. Once a disk file is
-// open, what the opening is (never what its name names) is compared with
-// `inputs`, the files the run reads: a regular file that is one of them by
-// device and inode (by another name or through a link, too) is refused with
-// F6422, so the data cannot be lost; a FIFO or a device is never refused. An
-// identity the system cannot tell, of the output or of an input, is F6420
-// with the system's text.
+// of plain records. A disk file is taken inside `folder` (relative names)
+// and opened once by its name, for writing, made when missing; what that
+// opening is decides the rest, never a look at the name: a regular file is
+// emptied only when the first record is written, through its own opening;
+// a FIFO, device or socket is written as it is (a FIFO's opening waits for
+// its reader, and a reader that leaves ends the run). A regular file that
+// is one of `guard.inputs` by device and inode (by another name or through
+// a link, too) is refused with F6422 "output file is the data file", and
+// one that standard output or standard error writes with F6422 "output
+// file is standard output", before anything is written to it; a FIFO or a
+// device is never refused. An identity the system cannot tell, of the
+// output or of an input, is F6420 with the system's text. An output file
+// whose last part is "plot_tmp.zz1" is opened only under the lock of its
+// folder (lock_run_folder), which lasts until it is closed, unless that
+// folder is `guard.locked_folder`.
 Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
                         const std::filesystem::path& folder, OutputDestination*& chosen,
-                        std::span<const FileIdentity> inputs = {});
+                        const OutputGuard& guard = {});
 
 // Ends a pending console line (keeping the line state), writes
 // "Stop - Program terminated." CR LF to standard output and returns
