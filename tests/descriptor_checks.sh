@@ -153,16 +153,28 @@ for name in d.dat d_link.dat; do
 done
 rm -f plot_tmp.zz1
 
-# /dev/stdout as the output file is standard output's file, not standard
-# input's: the run writes the file page there, as it would into a file.
-timeout 20 "$bin" -y 2 -o page.txt <d.dat >/dev/null 2>err.txt
-timeout 20 "$bin" -y 2 -o /dev/stdout <d.dat >out.txt 2>err.txt
-status=$?
-if [ "$status" = 0 ] && [ ! -s err.txt ] && cmp -s page.txt out.txt; then
-  pass "-o /dev/stdout with the data on standard input"
-else
-  fail "-o /dev/stdout with the data on standard input: status $status, $(head -c 200 err.txt)"
-fi
+# The file standard output (or standard error) writes is refused as the
+# output file before anything is written to it, by its name or another:
+# the console's own bytes would otherwise land inside the page.
+for redirect in "-o y >y" "-o /dev/stdout >y" "-o y 2>y"; do
+  rm -f y
+  eval "timeout 20 \"\$bin\" -y 2 $redirect <d.dat" >out.txt 2>err.txt
+  status=$?
+  name=${redirect#-o }
+  name=${name%% *}
+  expected="\r\nrun-time error F6422: OPEN($name)\r\n- output file is standard output\r\n"
+  case $redirect in
+    *2\>y) got=$(cat y; echo .) ;;
+    *) got=$(cat err.txt; echo .) ;;
+  esac
+  if [ "$status" = 1 ] && [ "$got" = "$(printf "$expected"; echo .)" ] &&
+    { [[ $redirect == *2\>y ]] || [ ! -s y ]; }; then
+    pass "output $redirect: refused, nothing written"
+  else
+    fail "output $redirect: status $status, $(head -c 200 err.txt y)"
+  fi
+done
+rm -f plot_tmp.zz1
 
 # A pipe is never refused for being standard input, even as the output.
 printf '1 2\n2 3\n' | timeout 20 "$bin" -n -o /dev/stdin >out.txt 2>err.txt

@@ -83,4 +83,36 @@ else
 fi
 check_output "captured run" captured.trace out.txt
 
+# What the output is, is decided by its one opening, never by a look at its
+# name before: the opening of the output's name is held back by two seconds
+# (strace's delay, on that name alone), and the link it names is swapped
+# meanwhile, from a regular file to a FIFO and back.
+"$bin" data.dat -o page.txt >/dev/null 2>&1
+for swap in "file to FIFO" "FIFO to file"; do
+  rm -f out.lnk fifo old got
+  mkfifo fifo
+  for i in $(seq 400); do echo "old contents, line $i"; done >old
+  case $swap in
+    "file to FIFO") ln -s old out.lnk ;;
+    *) ln -s fifo out.lnk ;;
+  esac
+  timeout 20 strace -qq -o /dev/null -P out.lnk -e inject=openat:delay_enter=2000000 \
+    "$bin" data.dat -o out.lnk >/dev/null 2>err.txt &
+  run=$!
+  sleep 0.7
+  case $swap in
+    "file to FIFO") ln -sfn fifo out.lnk && timeout 10 cat fifo >got ;;
+    *) ln -sfn old out.lnk ;;
+  esac
+  wait "$run"
+  status=$?
+  [ "$swap" = "FIFO to file" ] && cp old got
+  # strace tells on standard error where the link led when it started.
+  if [ "$status" = 0 ] && ! grep -qv '^strace: ' err.txt && cmp -s page.txt got; then
+    pass "output link swapped from $swap before its opening: the page whole where it went"
+  else
+    fail "output link swapped from $swap before its opening: status $status, $(head -c 200 err.txt)"
+  fi
+done
+
 end_checks
