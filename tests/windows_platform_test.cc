@@ -67,13 +67,17 @@ TEST(WindowsPlatform, LiteralPaths) {
       {L"\\\\server\\share\\f", L"\\\\?\\UNC\\server\\share\\f"},
       {L"\\\\?\\C:\\as\\it\\is", L"\\\\?\\C:\\as\\it\\is"},
       {L"\\\\.\\COM1", L"\\\\.\\COM1"},
-      {L"C:relative", L"C:relative"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(literal_path(c.path).native(), c.literal) << fs::path(c.path).string();
   }
   const std::wstring here = fs::current_path().native();
   EXPECT_EQ(literal_path(L"f.txt").native(), L"\\\\?\\" + here + L"\\f.txt");
+  // A drive-relative name is taken in the drive's current folder, this one
+  // for the drive of this folder.
+  const std::wstring drive = fs::current_path().root_name().native();
+  EXPECT_EQ(literal_path(drive + L"PRN").native(), L"\\\\?\\" + here + L"\\PRN");
+  EXPECT_EQ(literal_path(drive + L"sub\\nul.txt").native(), L"\\\\?\\" + here + L"\\sub\\nul.txt");
 }
 
 class WindowsFilesTest : public ScratchFolderTest {
@@ -196,6 +200,27 @@ class DeviceStandIn : public MemoryPlatform {
   std::string written;
   int refusal = 0;
 };
+
+// A drive-relative name is a file in the drive's current folder, never a
+// device, whatever its last part: nothing reaches the device space, and the
+// records land in the file of that name.
+TEST_F(WindowsFilesTest, DriveRelativeNamesAreFiles) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  const std::string drive = folder_.root_name().string();
+  for (const char* name : {"nul.txt", "PRN", "COM1", "prn.txt", "con"}) {
+    const std::string field = drive + name;
+    DeviceStandIn platform;
+    Destinations d(platform);
+    OutputDestination* chosen = nullptr;
+    ASSERT_TRUE(open_output_file(d, field, platform, fs::path(), chosen).ok()) << field;
+    ASSERT_TRUE(write_record(*chosen, " A").ok()) << field;
+    ASSERT_TRUE(close_all_destinations(d).ok()) << field;
+    EXPECT_TRUE(platform.opened.empty()) << field;
+    EXPECT_EQ(read_file(folder_ / name), " A\r\n") << field;
+  }
+  fs::current_path(previous);
+}
 
 TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
   struct Case {

@@ -225,6 +225,22 @@ std::filesystem::path current_folder() {
   }
 }
 
+// The current folder of the drive `drive` ("C:"), absolute; the drive's
+// root when the system cannot tell.
+std::filesystem::path drive_folder(const std::filesystem::path& drive) {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(drive.c_str(), static_cast<DWORD>(folder.size()), folder.data(), nullptr);
+    if (length == 0) return drive.native() + L"\\";
+    if (length < folder.size()) {
+      folder.resize(length);
+      return folder;
+    }
+    folder.resize(length);
+  }
+}
+
 // A 64-bit FNV-1a hash of `text`.
 std::uint64_t fnv1a(std::wstring_view text) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -381,7 +397,11 @@ std::filesystem::path literal_path(const std::filesystem::path& path) {
   } else if (!path.has_root_name()) {
     full = current_folder().root_name() / path;
   } else if (!path.has_root_directory()) {
-    return path;  // "C:name": relative to that drive's own current folder
+    // "C:name" is relative to drive C's own current folder, which the
+    // system's full-path rule gives for "C:" alone. Only the drive goes
+    // through that rule: the rest is a name of the folder, so "C:PRN" and
+    // "Z:nul.txt" are files there, never the system's devices.
+    full = drive_folder(path.root_name()) / path.relative_path();
   }
   // Behind the prefix the system takes the name as it is: '.' and '..' are
   // resolved here, and '/' becomes '\'.
@@ -441,7 +461,11 @@ Opened WindowsPlatform::open(const std::filesystem::path& path, OpenMode mode) {
       // The name itself is taken: a link of that name is refused, not followed.
       handle = create_file(name, kReadWrite, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
       break;
-    case OpenMode::kWriteCreate: handle = create_file(name, GENERIC_WRITE, OPEN_ALWAYS, 0); break;
+    case OpenMode::kWriteCreate:
+      // What the opening is (a file, a pipe, a device) is asked of it, which
+      // takes the right to read its attributes.
+      handle = create_file(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_ALWAYS, 0);
+      break;
     case OpenMode::kInspect:
       handle = create_file(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
       break;
