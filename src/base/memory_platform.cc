@@ -158,7 +158,8 @@ Opened MemoryPlatform::open_temporary() { return files_->open_temporary(); }
 Staged MemoryPlatform::stage(const std::filesystem::path& target) {
   Staged staged = files_->stage(target);
   if (staged.file != nullptr && target == unwritable_ && write_error_ != 0) {
-    staged.file = std::make_unique<FaultyStagedFile>(std::move(staged.file), write_room_, write_error_);
+    staged.file =
+        std::make_unique<FaultyStagedFile>(std::move(staged.file), write_room_, write_error_);
   }
   return staged;
 }

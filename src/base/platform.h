@@ -87,13 +87,13 @@ class File {
 
 // How to open a file by name. No opening is handed on to another program.
 enum class OpenMode {
-  kRead,       // an existing file, for reading
-  kReadWrite,  // an existing file, for reading and writing
-  kWrite,      // an existing file, for writing
-  kAppend,     // for writing at its end; made when missing
-  kCreate,     // for reading and writing; made when missing, never emptied by the opening
-  kCreateNew,  // for reading and writing; made anew, refused (EEXIST) when anything
-               // has the name, a symbolic link included (it is never followed)
+  kRead,         // an existing file, for reading
+  kReadWrite,    // an existing file, for reading and writing
+  kWrite,        // an existing file, for writing
+  kAppend,       // for writing at its end; made when missing
+  kCreate,       // for reading and writing; made when missing, never emptied by the opening
+  kCreateNew,    // for reading and writing; made anew, refused (EEXIST) when anything
+                 // has the name, a symbolic link included (it is never followed)
   kWriteCreate,  // for writing only; made when missing, never emptied by the opening
                  // (a FIFO waits for its reader, as any writer of one does)
   kInspect,      // an existing file of any kind, opened only to ask what it is: it is

@@ -355,8 +355,7 @@ Staged PosixPlatform::stage(const std::filesystem::path& target) {
 #ifdef O_TMPFILE
   if (can_name_unnamed_files()) {
     const std::filesystem::path folder = target.parent_path();
-    const int unnamed =
-        open_repeated(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE);
+    const int unnamed = open_repeated(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE);
     if (unnamed >= 0) {
       return Staged{std::make_unique<StagedDescriptorFile>(unnamed, target.string(), ""), 0};
     }

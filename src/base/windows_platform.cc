@@ -504,12 +504,13 @@ Opened WindowsPlatform::open_temporary() {
 
 Staged WindowsPlatform::stage(const std::filesystem::path& target) {
   const std::filesystem::path full = literal_path(target);
-  const std::wstring prefix = (full.parent_path() / (L"." + full.filename().native() + L".")).native() +
-                              std::to_wstring(GetCurrentProcessId()) + L".";
+  const std::wstring prefix =
+      (full.parent_path() / (L"." + full.filename().native() + L".")).native() +
+      std::to_wstring(GetCurrentProcessId()) + L".";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path name = prefix + std::to_wstring(attempt);
-    const HANDLE handle = create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
-                                      FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle =
+        create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle != INVALID_HANDLE_VALUE) {
       return Staged{std::make_unique<StagedHandleFile>(handle, full, name), 0};
     }

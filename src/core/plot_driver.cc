@@ -71,8 +71,9 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
     // made in between can hide that they are one.
     std::vector<FileIdentity> inputs{data.file->identity()};
     if (context.standard_input) inputs.push_back(*context.standard_input);
-    if (Status s = open_output_file(destinations, request.output_file, context.platform,
-                                    context.folder, destination, OutputGuard{inputs, context.locked_folder});
+    if (Status s =
+            open_output_file(destinations, request.output_file, context.platform, context.folder,
+                             destination, OutputGuard{inputs, context.locked_folder});
         !s.ok()) {
       return s;
     }
