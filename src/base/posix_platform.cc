@@ -114,7 +114,7 @@ class DescriptorFile : public File {
     }
   }
 
-  int descriptor() const { return descriptor_; }
+  int number() const { return descriptor_; }
 
   int close() override {
     if (!owned_ || descriptor_ < 0) return 0;
@@ -250,7 +250,7 @@ class StagedDescriptorFile final : public StagedFile {
     if (placed_) return 0;
     int result = 0;
     if (temporary_.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(file_.descriptor());
+      const std::string self = "/proc/self/fd/" + std::to_string(file_.number());
       result = repeat_interrupted([&] {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
       });
