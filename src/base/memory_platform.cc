@@ -164,6 +164,8 @@ Staged MemoryPlatform::stage(const std::filesystem::path& target) {
   return staged;
 }
 
+std::string MemoryPlatform::temporary_folder() { return files_->temporary_folder(); }
+
 Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder,
                                    const std::function<void()>& before_waiting) {
   if (lock_error_ != 0) return Opened{nullptr, lock_error_};

@@ -96,6 +96,7 @@ class MemoryPlatform : public Platform {
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
   Staged stage(const std::filesystem::path& target) override;
+  std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;

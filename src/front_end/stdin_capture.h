@@ -46,8 +46,12 @@ struct CapturedInput {
 // to be read (it is closed, say), F6701 READ(CON) when it holds more than
 // the platform's copy_limit bytes, F6420 OPEN(plot_tmp.zz1) with the reason
 // when the lock fails otherwise, the old entry cannot be removed (a folder
-// that is not empty) or the file cannot be made or named, and F6600 WRITE
-// when the data cannot be written.
+// that is not empty) or the file cannot be made or named, and F6600
+// WRITE(plot_tmp.zz1) when the data cannot be written into it. What fails in
+// the unnamed temporary file (it cannot be made, written, read or set back
+// to its start) is reported with the name of its folder
+// (Platform::temporary_folder): F6420 OPEN(folder), F6600 WRITE(folder),
+// F6500 READ(folder) or REWIND(folder).
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
                                                const std::filesystem::path& folder,
                                                PlotRequest& request);
