@@ -243,7 +243,8 @@ class StagedDescriptorFile final : public StagedFile {
     if (placed_) return 0;
     int result = 0;
     if (temporary_.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(file_.number());
+      std::string self = "/proc/self/fd/";
+      self += std::to_string(file_.number());
       result = repeat_interrupted([&] {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
       });
@@ -270,9 +271,12 @@ bool can_name_unnamed_files() { return ::access("/proc/self/fd", X_OK) == 0; }
 // The staged file under a temporary name of its own, ".NAME.PID.N" beside
 // NAME: made exclusively, never through a link.
 Staged stage_with_temporary_name(const std::filesystem::path& target) {
-  const std::string prefix =
-      (target.parent_path() / ("." + target.filename().string() + ".")).string() +
-      std::to_string(::getpid()) + ".";
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += '.';
+  hidden += std::to_string(::getpid());
+  hidden += '.';
+  const std::string prefix = (target.parent_path() / hidden).string();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = prefix + std::to_string(attempt);
     const int descriptor = open_repeated(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
