@@ -138,6 +138,41 @@ TEST_F(WindowsFilesTest, TemporaryFileLeavesNothingBehind) {
   EXPECT_EQ(left, 0u);
 }
 
+// A staged file has only a temporary name until it is put in place; then
+// it is the file its own name opens, as the guard of the outputs compares
+// them, and a staged file closed before that leaves no name at all.
+TEST_F(WindowsFilesTest, StagedFileTakesItsNameWhole) {
+  const fs::path target = folder_ / "plot_tmp.zz1";
+  const auto entries = [this] {
+    std::vector<std::wstring> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      found.push_back(entry.path().filename().native());
+    }
+    return found;
+  };
+  Staged dropped = platform_->stage(target);
+  ASSERT_NE(dropped.file, nullptr) << dropped.error;
+  ASSERT_EQ(dropped.file->write_all("part").error, 0);
+  EXPECT_EQ(dropped.file->close(), 0);
+  EXPECT_EQ(entries(), std::vector<std::wstring>{});
+
+  Staged staged = platform_->stage(target);
+  ASSERT_NE(staged.file, nullptr) << staged.error;
+  ASSERT_EQ(staged.file->write_all("1 2\n").error, 0);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_TRUE(entries()[0].starts_with(L".plot_tmp.zz1.")) << entries()[0];
+  EXPECT_FALSE(fs::exists(target));
+  ASSERT_EQ(staged.file->put_in_place(), 0);
+  EXPECT_EQ(entries(), std::vector<std::wstring>{L"plot_tmp.zz1"});
+  EXPECT_EQ(read_file(target), "1 2\n");
+  Opened by_name = platform_->open(target, OpenMode::kWriteCreate);
+  ASSERT_NE(by_name.file, nullptr) << by_name.error;
+  EXPECT_TRUE(same_file(staged.file->identity(), by_name.file->identity()));
+  EXPECT_EQ(by_name.file->close(), 0);
+  EXPECT_EQ(staged.file->close(), 0);
+  EXPECT_EQ(staged.file->identity().error, EBADF);
+}
+
 TEST(WindowsPlatform, FolderLockNames) {
   const std::wstring a = folder_lock_name(L"\\\\?\\C:\\Data\\Runs");
   EXPECT_EQ(a, folder_lock_name(L"\\\\?\\c:\\data\\RUNS")) << "case does not count";

@@ -283,7 +283,10 @@ BOOL WINAPI remove_staged_name(DWORD /*event*/) {
 class StagedHandleFile final : public StagedFile {
  public:
   StagedHandleFile(HANDLE handle, std::filesystem::path target, std::filesystem::path temporary)
-      : file_(handle, true), target_(std::move(target)), temporary_(std::move(temporary)) {
+      : file_(handle, true),
+        identity_(identity_of(handle)),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {
     staged_name = temporary_.native();
     SetConsoleCtrlHandler(remove_staged_name, TRUE);
   }
@@ -293,11 +296,17 @@ class StagedHandleFile final : public StagedFile {
   Transfer write_all(std::string_view bytes) override { return file_.write_all(bytes); }
   int seek_to_start() override { return file_.seek_to_start(); }
   int truncate() override { return file_.truncate(); }
-  FileIdentity identity() override { return file_.identity(); }
+  // What the file is, as told while it still had the name it was made
+  // with: a rename moves neither its volume nor its index, but a system may
+  // no longer tell the volume through a handle whose name was taken away
+  // (wine answers 0), and the copy would then not be known for the data
+  // file it is.
+  FileIdentity identity() override { return open_ ? identity_ : FileIdentity{EBADF}; }
   bool is_terminal() override { return file_.is_terminal(); }
 
   int close() override {
     const int closed = file_.close();
+    open_ = false;
     if (!placed_ && !temporary_.empty()) {
       DeleteFileW(temporary_.c_str());
       forget();
@@ -324,9 +333,11 @@ class StagedHandleFile final : public StagedFile {
   }
 
   HandleFile file_;
+  FileIdentity identity_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   bool placed_ = false;
+  bool open_ = true;
 };
 
 }  // namespace
