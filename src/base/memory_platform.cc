@@ -115,8 +115,15 @@ class FaultyStagedFile : public StagedFile {
 
 }  // namespace
 
-MemoryPlatform::MemoryPlatform(std::string input)
-    : input_(std::move(input)), files_(make_native_platform()) {}
+MemoryPlatform::MemoryPlatform(std::string input, FileStore store) : input_(std::move(input)) {
+  if (store == FileStore::kMemory) {
+    auto files = std::make_unique<MemoryFileSystem>();
+    memory_files_ = files.get();
+    files_ = std::move(files);
+  } else {
+    files_ = make_native_platform();
+  }
+}
 
 MemoryPlatform::~MemoryPlatform() = default;
 

@@ -1,7 +1,8 @@
 // A platform for tests and fuzz targets: its standard streams are strings,
 // every write to them is kept apart, and a test can make them refuse reads
 // or writes or pass for terminals. Files and folders are the machine's own,
-// but a test can make the identity of a file, its writes, or the folder lock
+// or held in memory (FileStore::kMemory, base/memory_file_system.h); either
+// way a test can make the identity of a file, its writes, or the folder lock
 // fail.
 #ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
 #define LPPLOT_BASE_MEMORY_PLATFORM_H_
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_file_system.h"
 #include "base/platform.h"
 
 namespace lpplot {
@@ -68,11 +70,20 @@ class MemoryFile : public File {
   FileIdentity identity_;
 };
 
+// Where the files of a MemoryPlatform are.
+enum class FileStore {
+  kMachine,  // the machine's own file system
+  kMemory,   // a MemoryFileSystem of the platform's own, empty at the start
+};
+
 class MemoryPlatform : public Platform {
  public:
   // Standard input holds `input`; standard output and error start empty.
-  explicit MemoryPlatform(std::string input = {});
+  explicit MemoryPlatform(std::string input = {}, FileStore store = FileStore::kMachine);
   ~MemoryPlatform() override;
+
+  // The file system in memory, or null when the files are the machine's.
+  MemoryFileSystem* memory_files() { return memory_files_; }
 
   MemoryFile& input() { return input_; }
   MemoryFile& output() { return output_; }
@@ -115,6 +126,7 @@ class MemoryPlatform : public Platform {
   int lock_error_ = 0;
   bool locks_wait_ = false;
   std::unique_ptr<Platform> files_;
+  MemoryFileSystem* memory_files_ = nullptr;  // files_, when it is in memory
 };
 
 }  // namespace lpplot
