@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <map>
 #include <utility>
@@ -196,16 +195,31 @@ File& MemoryFileSystem::standard(StandardStream /*which*/) { return *no_stream_;
 MemoryFileSystem::Found MemoryFileSystem::resolve(const std::filesystem::path& path,
                                                   bool follow_last) {
   if (path.empty()) return failed(ENOENT);
+  // The names still to take, the next one last.
+  std::vector<std::string> names;
+  const auto push_names = [&names](const std::filesystem::path& of) {
+    const std::string text = of.generic_string();
+    std::size_t end = text.size();
+    for (;;) {
+      const std::size_t slash = end == 0 ? std::string::npos : text.rfind('/', end - 1);
+      const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+      if (start > 0 || end > 0) names.push_back(text.substr(start, end - start));
+      if (slash == std::string::npos || slash == 0) break;
+      end = slash;
+    }
+    // A name that starts at the root has no name before its first '/'.
+    if (!text.empty() && text.front() == '/' && !names.empty() && names.back().empty()) {
+      names.pop_back();
+    }
+  };
   if (path.native().size() > kLongestPath) return failed(ENAMETOOLONG);
-  std::deque<std::string> names;
-  for (const auto& part : path.relative_path()) names.push_back(part.string());
+  push_names(path);
   std::vector<std::shared_ptr<Node>> folders{root_};
   int links = 0;
-  Found found;
-  found.node = root_;
+  Found found{0, nullptr, "", root_};
   while (!names.empty()) {
-    const std::string name = std::move(names.front());
-    names.pop_front();
+    const std::string name = std::move(names.back());
+    names.pop_back();
     const bool last = names.empty();
     if (found.node->kind != FileKind::kFolder) return failed(ENOTDIR);
     if (name.empty() || name == "." || name == "..") {
@@ -223,12 +237,9 @@ MemoryFileSystem::Found MemoryFileSystem::resolve(const std::filesystem::path& p
     const std::shared_ptr<Node> node = entry->second;
     if (node->link && (!last || follow_last)) {
       if (++links > kMostLinks) return failed(ELOOP);
-      const std::filesystem::path& target = node->target;
-      if (target.empty()) return failed(ENOENT);
-      std::vector<std::string> spliced;
-      for (const auto& part : target.relative_path()) spliced.push_back(part.string());
-      names.insert(names.begin(), spliced.begin(), spliced.end());
-      if (target.has_root_directory()) folders.resize(1);
+      if (node->target.empty()) return failed(ENOENT);
+      push_names(node->target);
+      if (node->target.generic_string().front() == '/') folders.resize(1);
       found = Found{0, nullptr, "", folders.back()};
       continue;
     }
