@@ -290,10 +290,11 @@ Staged stage_with_temporary_name(const std::filesystem::path& target) {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform()
+PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
     : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, false, true)),
       output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, false)),
-      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)) {
+      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)),
+      options_(options) {
   fill_closed_standard_streams();
 }
 
@@ -356,7 +357,7 @@ Opened PosixPlatform::lock_folder(const std::filesystem::path& folder,
 
 Staged PosixPlatform::stage(const std::filesystem::path& target) {
 #ifdef O_TMPFILE
-  if (can_name_unnamed_files()) {
+  if (options_.unnamed_files && can_name_unnamed_files()) {
     const std::filesystem::path folder = target.parent_path();
     const int unnamed = open_repeated(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE);
     if (unnamed >= 0) {

@@ -11,9 +11,17 @@
 
 namespace lpplot {
 
+// What a PosixPlatform may use of the system.
+struct PosixPlatformOptions {
+  // Staged files are made without a name (O_TMPFILE, then linkat) where the
+  // file system can; when false, always under a temporary name beside their
+  // own, as on a file system that cannot, so that way can be tried anywhere.
+  bool unnamed_files = true;
+};
+
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform();
+  explicit PosixPlatform(const PosixPlatformOptions& options = {});
   ~PosixPlatform() override;
 
   File& standard(StandardStream which) override;
@@ -30,6 +38,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<File> input_;
   std::unique_ptr<File> output_;
   std::unique_ptr<File> error_;
+  PosixPlatformOptions options_;
 };
 
 }  // namespace lpplot
