@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 enum class Call { kOpen, kRemove, kIdentify, kLock, kStage };
 
 struct Case {
@@ -120,7 +121,6 @@ void make_tree(MemoryFileSystem& files, const fs::path& folder) {
   ASSERT_EQ(files.make_link(folder / "b", "a"), 0);
 }
 
-#ifndef _WIN32
 class MemoryFileSystemTest : public ScratchFolderTest {};
 
 void make_tree(const fs::path& folder) {
