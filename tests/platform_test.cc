@@ -200,8 +200,8 @@ TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
     bool temporary_left;
   };
   const fs::path target = folder_ / "plot_tmp.zz1";
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false},
-                       Case{SIGKILL, true}}) {
+  for (const Case c :
+       {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGKILL, true}}) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -224,8 +224,7 @@ TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
     EXPECT_EQ(got, 1) << "signal " << c.signal;
     std::vector<std::string> names = names_in(folder_);
     ASSERT_EQ(names.size(), 1u) << "signal " << c.signal;
-    EXPECT_TRUE(names[0].starts_with(".plot_tmp.zz1." + std::to_string(child) + "."))
-        << names[0];
+    EXPECT_TRUE(names[0].starts_with(".plot_tmp.zz1." + std::to_string(child) + ".")) << names[0];
     ASSERT_EQ(::kill(child, c.signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -22,8 +22,8 @@ constexpr int kMostLinks = 40;
 struct MemoryFileSystem::Node {
   FileKind kind = FileKind::kRegular;  // a FIFO is kOther
   bool link = false;
-  std::filesystem::path target;  // of a link
-  std::string bytes;             // of a regular file or a FIFO
+  std::filesystem::path target;                          // of a link
+  std::string bytes;                                     // of a regular file or a FIFO
   std::map<std::string, std::shared_ptr<Node>> entries;  // of a folder
   std::uint64_t inode = 0;
 
@@ -84,9 +84,8 @@ class NodeFile final : public StagedFile {
       bytes.erase(0, count);
       return {count, 0};
     }
-    const std::size_t count = position_ < bytes.size()
-                                  ? std::min(buffer.size(), bytes.size() - position_)
-                                  : 0;
+    const std::size_t count =
+        position_ < bytes.size() ? std::min(buffer.size(), bytes.size() - position_) : 0;
     std::copy_n(bytes.data() + position_, count, buffer.data());
     position_ += count;
     return {count, 0};
@@ -97,7 +96,8 @@ class NodeFile final : public StagedFile {
     std::string& bytes = node_->bytes;
     if (access_.append || node_->kind == FileKind::kOther) position_ = bytes.size();
     if (bytes.size() < position_ + written.size()) bytes.resize(position_ + written.size());
-    std::copy(written.begin(), written.end(), bytes.begin() + static_cast<std::ptrdiff_t>(position_));
+    std::copy(written.begin(), written.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += written.size();
     return {written.size(), 0};
   }
@@ -116,7 +116,9 @@ class NodeFile final : public StagedFile {
     return 0;
   }
 
-  FileIdentity identity() override { return open_ ? node_->identity() : FileIdentity{EBADF, FileKind::kOther, 0, 0}; }
+  FileIdentity identity() override {
+    return open_ ? node_->identity() : FileIdentity{EBADF, FileKind::kOther, 0, 0};
+  }
   bool is_terminal() override { return false; }
 
   int close() override {
@@ -154,7 +156,9 @@ class FolderLock final : public File {
   Transfer write_all(std::string_view /*bytes*/) override { return {0, EBADF}; }
   int seek_to_start() override { return EBADF; }
   int truncate() override { return EBADF; }
-  FileIdentity identity() override { return open_ ? folder_ : FileIdentity{EBADF, FileKind::kOther, 0, 0}; }
+  FileIdentity identity() override {
+    return open_ ? folder_ : FileIdentity{EBADF, FileKind::kOther, 0, 0};
+  }
   bool is_terminal() override { return false; }
   int close() override {
     if (open_) held_->erase(folder_.inode);
@@ -282,7 +286,8 @@ Opened MemoryFileSystem::open(const std::filesystem::path& path, OpenMode mode) 
 }
 
 Opened MemoryFileSystem::open_temporary() {
-  return Opened{std::make_unique<NodeFile>(make_node(FileKind::kRegular), Access{true, true, false}), 0};
+  return Opened{
+      std::make_unique<NodeFile>(make_node(FileKind::kRegular), Access{true, true, false}), 0};
 }
 
 Staged MemoryFileSystem::stage(const std::filesystem::path& target) {
