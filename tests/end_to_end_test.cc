@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "front_end/run_program.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -355,17 +355,15 @@ TEST_P(EndToEnd, Case) {
   // the machine (those cases are the POSIX-only ones) or runs on Windows,
   // whose names the memory's POSIX paths do not follow.
   const bool in_memory = program.empty() && c.posix_only.empty() && !on_windows;
-  MemoryPlatform platform(std::string(), in_memory ? FileStore::kMemory : FileStore::kMachine);
+  BufferPlatform platform(std::string(), in_memory ? FileStore::kMemory : FileStore::kMachine);
   std::unique_ptr<CaseFolder> folder;
   fs::path folder_path;
   if (in_memory) {
     folder_path = "/case";
     folder = std::make_unique<MemoryFolder>(*platform.memory_files(), folder_path);
   } else {
-    auto machine = std::make_unique<MachineFolder>(
-        fs::temp_directory_path() /
-        ("lpplot_case_" + c.title + "_" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed())));
+    auto machine =
+        std::make_unique<MachineFolder>(unique_temporary_path("lpplot_case_" + c.title));
     folder_path = machine->path();
     folder = std::move(machine);
   }

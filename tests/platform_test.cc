@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +21,7 @@
 
 #include "base/posix_platform.h"
 #endif
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
       ::close(ready[0]);
       // As a shell starts a program, whatever this test was started to ignore.
       for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
-      PosixPlatform platform(PosixPlatformOptions{.unnamed_files = false});
+      PosixPlatform platform(PosixPlatformOptions{.staged_names = StagedNames::kTemporaryName});
       Staged staged = platform.stage(target);
       if (staged.file == nullptr || staged.file->write_all("1 2\n").error != 0) ::_exit(101);
       const char byte = 'r';
@@ -235,7 +235,7 @@ TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
   }
   // Put in place, the file has its own name alone, and a signal after that
   // leaves it be.
-  PosixPlatform platform(PosixPlatformOptions{.unnamed_files = false});
+  PosixPlatform platform(PosixPlatformOptions{.staged_names = StagedNames::kTemporaryName});
   Staged staged = platform.stage(target);
   ASSERT_NE(staged.file, nullptr) << staged.error;
   ASSERT_EQ(staged.file->write_all("1 2\n").error, 0);
@@ -247,8 +247,46 @@ TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
 
 // The n-th read or write, and every later one, fails with the error given;
 // the writes that went are kept one by one.
-TEST(MemoryFile, RefusesFromTheCallNamed) {
-  MemoryFile file("abcdef");
+// What an output name stands for is the platform's to say. Every platform
+// knows the console's names by their stem, in any case; this one has no
+// printer or serial devices, so their names are files in the console's
+// form, and only '/' holds a folder.
+TEST(NativePlatform, OutputDevicesByName) {
+  struct Case {
+    const char* name;
+    OutputDevice device;
+  };
+  const Case common[] = {
+      {"con", OutputDevice::kConsole},    {"User.txt", OutputDevice::kConsole},
+      {"err.txt", OutputDevice::kError},  {"NUL.dat", OutputDevice::kNull},
+      {"nul.d/out", OutputDevice::kNone}, {"cons", OutputDevice::kNone},
+      {"data.con", OutputDevice::kNone},  {"", OutputDevice::kNone},
+  };
+  const std::unique_ptr<Platform> platform = make_native_platform();
+  for (const Case& c : common) {
+    const NamedOutput named = platform->output_device(c.name);
+    EXPECT_EQ(named.device, c.device) << c.name;
+    EXPECT_TRUE(named.device_path.empty()) << c.name;
+  }
+#ifndef _WIN32
+  const Case here[] = {
+      {"PRN", OutputDevice::kConsoleFormFile},
+      {"lpt1.out", OutputDevice::kConsoleFormFile},
+      {"aux", OutputDevice::kConsoleFormFile},
+      {"Com1", OutputDevice::kConsoleFormFile},
+      {"line.txt", OutputDevice::kConsoleFormFile},
+      {"sub/prn", OutputDevice::kNone},
+      {"sub\\prn", OutputDevice::kNone},
+  };
+  for (const Case& c : here) EXPECT_EQ(platform->output_device(c.name).device, c.device) << c.name;
+  EXPECT_EQ(platform->terminal_input_hint(),
+            "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a "
+            "line\n");
+#endif
+}
+
+TEST(BufferFile, RefusesFromTheCallNamed) {
+  BufferFile file("abcdef");
   file.refuse_reads(2, EIO);
   file.refuse_writes(1, ENOSPC);
   std::array<char, 2> buffer;
@@ -263,8 +301,8 @@ TEST(MemoryFile, RefusesFromTheCallNamed) {
   EXPECT_EQ(file.writes(), std::vector<std::string>{"one"});
 }
 
-TEST(MemoryPlatform, StandardStreams) {
-  MemoryPlatform platform("in");
+TEST(BufferPlatform, StandardStreams) {
+  BufferPlatform platform("in");
   EXPECT_EQ(rest_of(platform.standard(StandardStream::kInput)), "in");
   EXPECT_EQ(platform.standard(StandardStream::kOutput).write_all("out").error, 0);
   EXPECT_EQ(platform.standard(StandardStream::kError).write_all("err").error, 0);

@@ -14,10 +14,9 @@ bool lock_is_unavailable(int error) {
 }  // namespace
 
 Opened lock_run_folder(Platform& platform, const std::filesystem::path& folder) {
-  File& err = platform.standard(StandardStream::kError);
-  const auto tell_waiting = [&err] {
-    if (err.is_terminal()) [[maybe_unused]]
-      const Transfer told = err.write_all(kWaitingLine);
+  const auto tell_waiting = [&platform] {
+    if (platform.is_terminal(StandardStream::kError)) [[maybe_unused]]
+      const Transfer told = platform.standard(StandardStream::kError).write_all(kWaitingLine);
   };
   Opened lock = platform.lock_folder(folder, tell_waiting);
   if (lock.file == nullptr && lock_is_unavailable(lock.error)) lock.error = 0;

@@ -400,4 +400,14 @@ std::vector<MemoryFileSystem::Entry> MemoryFileSystem::list(const std::filesyste
   return entries;
 }
 
+NamedOutput MemoryFileSystem::output_device(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) return {};
+  return {console_device(device_stem(name)), {}};
+}
+
+std::string_view MemoryFileSystem::terminal_input_hint() const {
+  return "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a "
+         "line\n";
+}
+
 }  // namespace lpplot

@@ -55,6 +55,14 @@ class MemoryFileSystem : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  // Its standard streams are no terminals.
+  bool is_terminal(StandardStream) override { return false; }
+  // A file system in memory has no devices: the console's names are the
+  // console's, as everywhere, and every other name is a file.
+  NamedOutput output_device(std::string_view name) const override;
+  // What a POSIX system says, since the paths are POSIX paths.
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override { return "man lpplot"; }
 
   // Building and reading the tree, for the programs that set up a run and
   // look at it afterwards; each returns an error number or 0 where it can

@@ -11,12 +11,19 @@
 
 namespace lpplot {
 
+// How a staged file is made before it is put in place.
+enum class StagedNames {
+  // Without a name (O_TMPFILE, then linkat) where the file system can, and
+  // under a temporary name beside its own where it cannot.
+  kUnnamedWhereAble,
+  // Always under a temporary name, as on a file system that cannot make
+  // unnamed files, so that way can be tried anywhere.
+  kTemporaryName,
+};
+
 // What a PosixPlatform may use of the system.
 struct PosixPlatformOptions {
-  // Staged files are made without a name (O_TMPFILE, then linkat) where the
-  // file system can; when false, always under a temporary name beside their
-  // own, as on a file system that cannot, so that way can be tried anywhere.
-  bool unnamed_files = true;
+  StagedNames staged_names = StagedNames::kUnnamedWhereAble;
 };
 
 class PosixPlatform : public Platform {
@@ -33,6 +40,10 @@ class PosixPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  bool is_terminal(StandardStream which) override;
+  NamedOutput output_device(std::string_view name) const override;
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  private:
   std::unique_ptr<File> input_;

@@ -19,7 +19,8 @@ std::filesystem::path capture_path(const std::filesystem::path& folder) {
 
 // The copy in the temporary file, or the report of the step that failed.
 StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
-  TemporaryCopy copy = copy_to_temporary(platform, platform.standard(StandardStream::kInput), true);
+  TemporaryCopy copy =
+      copy_to_temporary(platform, platform.standard(StandardStream::kInput), LastLine::kEnded);
   const CopyOutcome& outcome = copy.outcome;
   switch (outcome.failed) {
     case CopyStep::kNone: return std::move(copy.file);
@@ -37,8 +38,7 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
 }  // namespace
 
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
-                                               const std::filesystem::path& folder,
-                                               PlotRequest& request) {
+                                               const std::filesystem::path& folder) {
   CapturedInput captured;
   captured.input = platform.standard(StandardStream::kInput).identity();
   // The whole input is read before anything else, so a run that waits for
@@ -80,12 +80,12 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
     return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
   }
   captured.copy = std::move(staged.file);
-  request.data_file = name_field(kCaptureFileName);
+  captured.name = kCaptureFileName;
   return captured;
 }
 
 void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
-                           CapturedInput& captured) {
+                           CapturedInput captured) {
   // The copy is closed before its name goes (a system may not remove an
   // open file), and the lock only after, so no other run can have made a
   // file of that name in between.

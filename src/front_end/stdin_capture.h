@@ -7,18 +7,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/folder_lock.h"
 #include "base/platform.h"
 #include "base/status.h"
 #include "base/status_or.h"
-#include "core/plot_request.h"
 
 namespace lpplot {
 
 // What a captured run holds until it ends.
 struct CapturedInput {
+  // The name of the copy, which is the data file's name for the run.
+  std::string name;
   // "plot_tmp.zz1" as this run made it, open for reading, at its start.
   std::shared_ptr<File> copy;
   // The lock of the folder, held until the copy is removed or the run ends;
@@ -37,9 +39,9 @@ struct CapturedInput {
 // whatever has the name "plot_tmp.zz1" in `folder` without following it (a
 // file, a symbolic link, a FIFO, an empty folder), writes the data into a
 // staged file there (Platform::stage), gives it the name only once it is
-// whole and sets request.data_file to that name. An existing entry of that
-// name is never opened, and no run, however it ends, leaves a part of the
-// data under it.
+// whole and returns it, open at its start, with its name. An existing entry
+// of that name is never opened, and no run, however it ends, leaves a part
+// of the data under it.
 // A folder that cannot be opened or locked for want of permission or of
 // support (EACCES, ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF) is used
 // without the lock. Fails with F6500 READ(CON) when standard input refuses
@@ -53,12 +55,12 @@ struct CapturedInput {
 // (Platform::temporary_folder): F6420 OPEN(folder), F6600 WRITE(folder),
 // F6500 READ(folder) or REWIND(folder).
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
-                                               const std::filesystem::path& folder,
-                                               PlotRequest& request);
+                                               const std::filesystem::path& folder);
 
-// Removes the copy, then lets go of the lock; failures are not reported.
+// Closes and removes the copy, then lets go of the lock; failures are not
+// reported.
 void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
-                           CapturedInput& captured);
+                           CapturedInput captured);
 
 }  // namespace lpplot
 

@@ -1,11 +1,15 @@
-// A platform for tests and fuzz targets: its standard streams are strings,
-// every write to them is kept apart, and a test can make them refuse reads
-// or writes or pass for terminals. Files and folders are the machine's own,
-// or held in memory (FileStore::kMemory, base/memory_file_system.h); either
-// way a test can make the identity of a file, its writes, or the folder lock
-// fail.
-#ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
-#define LPPLOT_BASE_MEMORY_PLATFORM_H_
+// The platform whose standard streams are buffers in memory: standard input
+// is a string, every write to standard output and standard error is kept
+// apart, and either can be made to refuse reads or writes or to pass for a
+// terminal. It is the platform of a program that runs inside another one
+// (a web page, a test, a fuzz target) and hands over its input and takes
+// the output as strings. Files and folders are the machine's own, or held in
+// memory (FileStore::kMemory, base/memory_file_system.h); the rules of device
+// names are those of the machine's own platform either way. The identity of
+// a file, its writes or the folder lock can be made to fail, as they can on
+// a real system.
+#ifndef LPPLOT_BASE_BUFFER_PLATFORM_H_
+#define LPPLOT_BASE_BUFFER_PLATFORM_H_
 
 #include <cstddef>
 #include <limits>
@@ -18,15 +22,15 @@
 
 namespace lpplot {
 
-// A file held in memory: reads take `contents` from the start, writes are
+// A file held in a buffer: reads take `contents` from the start, writes are
 // kept one by one and never read back. Seeking goes back to the start of
 // `contents`; there is nothing to truncate or close. Its identity is that of
 // no file in particular (kOther) unless a test sets one.
-class MemoryFile : public File {
+class BufferFile : public File {
  public:
   static constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 
-  explicit MemoryFile(std::string contents = {});
+  explicit BufferFile(std::string contents = {});
 
   // Reads start again from the start of `contents`.
   void set_contents(std::string contents);
@@ -70,24 +74,24 @@ class MemoryFile : public File {
   FileIdentity identity_;
 };
 
-// Where the files of a MemoryPlatform are.
+// Where the files of a BufferPlatform are.
 enum class FileStore {
   kMachine,  // the machine's own file system
   kMemory,   // a MemoryFileSystem of the platform's own, empty at the start
 };
 
-class MemoryPlatform : public Platform {
+class BufferPlatform : public Platform {
  public:
   // Standard input holds `input`; standard output and error start empty.
-  explicit MemoryPlatform(std::string input = {}, FileStore store = FileStore::kMachine);
-  ~MemoryPlatform() override;
+  explicit BufferPlatform(std::string input = {}, FileStore store = FileStore::kMachine);
+  ~BufferPlatform() override;
 
   // The file system in memory, or null when the files are the machine's.
   MemoryFileSystem* memory_files() { return memory_files_; }
 
-  MemoryFile& input() { return input_; }
-  MemoryFile& output() { return output_; }
-  MemoryFile& error() { return share_output_ ? output_ : error_; }
+  BufferFile& input() { return input_; }
+  BufferFile& output() { return output_; }
+  BufferFile& error() { return share_output_ ? output_ : error_; }
   // From now on standard error is standard output, as on a terminal that
   // shows both.
   void share_output_and_error() { share_output_ = true; }
@@ -112,11 +116,16 @@ class MemoryPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  // Whether the buffer of `which` passes for a terminal (BufferFile::set_terminal).
+  bool is_terminal(StandardStream which) override;
+  NamedOutput output_device(std::string_view name) const override;
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  private:
-  MemoryFile input_;
-  MemoryFile output_;
-  MemoryFile error_;
+  BufferFile input_;
+  BufferFile output_;
+  BufferFile error_;
   bool share_output_ = false;
   std::filesystem::path unidentified_;
   int identity_error_ = 0;
@@ -125,10 +134,14 @@ class MemoryPlatform : public Platform {
   int write_error_ = 0;
   int lock_error_ = 0;
   bool locks_wait_ = false;
-  std::unique_ptr<Platform> files_;
-  MemoryFileSystem* memory_files_ = nullptr;  // files_, when it is in memory
+  // The machine's platform decides device names, the terminal's hint and
+  // the manual's name whichever store holds the files.
+  std::unique_ptr<Platform> machine_;
+  std::unique_ptr<MemoryFileSystem> memory_;
+  Platform* files_ = nullptr;                 // machine_ or memory_
+  MemoryFileSystem* memory_files_ = nullptr;  // memory_, when the files are there
 };
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_BASE_MEMORY_PLATFORM_H_
+#endif  // LPPLOT_BASE_BUFFER_PLATFORM_H_
