@@ -286,7 +286,7 @@ BOOL WINAPI remove_staged_name(DWORD /*event*/) {
 class StagedHandleFile final : public StagedFile {
  public:
   StagedHandleFile(HANDLE handle, std::filesystem::path target, std::filesystem::path temporary)
-      : file_(handle, true),
+      : file_(handle, Ownership::kOwned),
         identity_(identity_of(handle)),
         target_(std::move(target)),
         temporary_(std::move(temporary)) {
