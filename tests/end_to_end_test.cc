@@ -362,8 +362,7 @@ TEST_P(EndToEnd, Case) {
     folder_path = "/case";
     folder = std::make_unique<MemoryFolder>(*platform.memory_files(), folder_path);
   } else {
-    auto machine =
-        std::make_unique<MachineFolder>(unique_temporary_path("lpplot_case_" + c.title));
+    auto machine = std::make_unique<MachineFolder>(unique_temporary_path("lpplot_case_" + c.title));
     folder_path = machine->path();
     folder = std::move(machine);
   }

@@ -285,7 +285,8 @@ TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
     const FileIdentity inputs[] = {input.file->identity()};
     Destinations d(platform_);
     OutputDestination* chosen = nullptr;
-    const Status s = open_and_choose(d, platform_, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
+    const Status s =
+        open_and_choose(d, platform_, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOutputIsDataFile);
@@ -433,7 +434,8 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
     const FileIdentity inputs[] = {c.input_unknown ? FileIdentity{EIO} : FileIdentity{}};
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    const Status s = open_and_choose(d, platform, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
+    const Status s =
+        open_and_choose(d, platform, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOpenRefused);

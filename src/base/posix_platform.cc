@@ -217,7 +217,9 @@ void forget_name_for_signals() {
 class StagedDescriptorFile final : public StagedFile {
  public:
   StagedDescriptorFile(int descriptor, std::string target, std::string temporary)
-      : file_(descriptor, Ownership::kOwned), target_(std::move(target)), temporary_(std::move(temporary)) {
+      : file_(descriptor, Ownership::kOwned),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {
     if (!temporary_.empty()) keep_name_for_signals(temporary_);
   }
   ~StagedDescriptorFile() override { [[maybe_unused]] const int closed = close(); }

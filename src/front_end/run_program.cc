@@ -128,7 +128,10 @@ int ProgramRun::run() {
   }
 
   const RunContext context{
-      destinations_, platform_, folder_, input.copy,
+      destinations_,
+      platform_,
+      folder_,
+      input.copy,
       captured ? std::optional(input.input) : std::nullopt,
       input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt};
   Status status = plot_driver(request, context);

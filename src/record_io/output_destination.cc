@@ -169,8 +169,7 @@ StatusOr<EarlierContents> check_output_is_no_input(const std::string& name,
 // opening of the file.
 StatusOr<std::unique_ptr<File>> lock_if_capture_name(const std::string& name,
                                                      const std::filesystem::path& path,
-                                                     const OutputGuard& guard,
-                                                     Platform& platform) {
+                                                     const OutputGuard& guard, Platform& platform) {
   if (path.filename() != kCaptureFileName) return std::unique_ptr<File>();
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
