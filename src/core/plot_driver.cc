@@ -213,7 +213,7 @@ StatusOr<OutputDestination*> choose_destination(const PlotRequest& request,
   std::vector<FileIdentity> inputs{data.file->identity()};
   if (context.standard_input) inputs.push_back(*context.standard_input);
   return open_output_file(context.destinations, context.platform, request.output_file,
-                          context.folder, inputs);
+                          context.folder, OutputGuard{inputs, context.locked_folder});
 }
 
 // The page or the table, then the legend when the request asks for one. A

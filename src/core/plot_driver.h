@@ -29,6 +29,8 @@ struct RunContext {
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
+  // The folder whose lock the run holds (a captured run's).
+  std::optional<FileIdentity> locked_folder = std::nullopt;
   // Whether the run looks for hints; only then is the data file read again
   // to find where its trouble lies.
   HintChoice hints = HintChoice::kNone;

@@ -155,12 +155,14 @@ int ProgramRun::run() {
   }
   if (parsed.error) return end_with_option_error(parsed);
 
-  const RunContext context{destinations_,
-                           platform_,
-                           folder_,
-                           input.copy,
-                           captured ? std::optional(input.input) : std::nullopt,
-                           hint_choice};
+  const RunContext context{
+      destinations_,
+      platform_,
+      folder_,
+      input.copy,
+      captured ? std::optional(input.input) : std::nullopt,
+      input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt,
+      hint_choice};
   DriverOutcome outcome = plot_driver(request, context);
   hints_.add_all(outcome.hints);
   Status status = std::move(outcome.status);
