@@ -1,0 +1,547 @@
+#include "core/table_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "base/io_failure.h"
+#include "core/value_reader.h"
+
+namespace lpplot {
+
+namespace {
+
+constexpr std::size_t kLongestNumber = 100;  // characters of a field that can be a number
+constexpr std::size_t kShownBytes = 40;      // of a field's text in a report
+constexpr std::size_t kBufferSize = 65536;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+bool is_end_mark(int c) { return c == 0x1A || c == 0; }
+
+char separator_char(Separator separator) {
+  switch (separator) {
+    case Separator::kComma: return ',';
+    case Separator::kSemicolon: return ';';
+    case Separator::kTab: return '\t';
+    case Separator::kSpace:
+    case Separator::kAuto: break;
+  }
+  return ' ';
+}
+
+std::string shown_text(std::string_view text) {
+  std::string shown(text.substr(0, kShownBytes));
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// The text of one field as it is scanned: blanks and tabs at both ends are
+// dropped as they come (inside quotes or not), and only as much is kept as
+// can still be a number or be shown; `length` is the whole trimmed length.
+struct FieldText {
+  std::array<char, kLongestNumber + 1> kept{};
+  std::size_t kept_length = 0;
+  uint64_t length = 0;
+  uint64_t pending_blanks = 0;
+  int64_t line = 0;
+
+  void start(int64_t start_line) {
+    kept_length = 0;
+    length = 0;
+    pending_blanks = 0;
+    line = start_line;
+  }
+  void put(char c) {
+    if (is_blank(static_cast<unsigned char>(c))) {
+      if (length != 0) ++pending_blanks;
+      return;
+    }
+    for (; pending_blanks != 0; --pending_blanks) keep(' ');
+    keep(c);
+  }
+  void keep(char c) {
+    if (kept_length < kept.size()) kept[kept_length++] = c;
+    ++length;
+  }
+  std::string_view text() const { return std::string_view(kept.data(), kept_length); }
+};
+
+}  // namespace
+
+std::string describe_fault(const FieldFault& fault) {
+  return "line " + std::to_string(fault.line) + ", column " + std::to_string(fault.column) +
+         ": \"" + fault.text + "\"";
+}
+
+FieldValue judge_field(std::string_view text, bool decimal_comma) {
+  if (text.empty()) return FieldValue{FieldValue::kEmpty, 0.0f, 0};
+  const FieldValue not_number{FieldValue::kNotNumber, 0.0f, kInvalidReal};
+  if (text.size() > kLongestNumber) return not_number;
+  // The grammar reads a lone sign, a point or an exponent as zero; in a
+  // table they mark a value that is missing, so the significand must hold
+  // a digit.
+  std::size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  bool digit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (!(c == '.' || (decimal_comma && c == ','))) {
+      break;
+    }
+  }
+  if (!digit) return not_number;
+  std::array<char, kLongestNumber> copy;
+  if (decimal_comma && text.find('.') == std::string_view::npos) {
+    const std::size_t comma = text.find(',');
+    if (comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos) {
+      std::copy(text.begin(), text.end(), copy.begin());
+      copy[comma] = '.';
+      text = std::string_view(copy.data(), text.size());
+    }
+  }
+  const NumberResult number = parse_number(text);
+  if (number.condition != 0) return FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
+  return FieldValue{FieldValue::kNumber, number.value, 0};
+}
+
+// The bytes of the file through a buffer: a byte-order mark at the very
+// start is dropped, and a run of 0x1A and NUL bytes that reaches the end of
+// the file is not part of it. Line ends are shown as they stand; the
+// scanner counts them.
+struct TableReader::Source {
+  static constexpr int kEnd = -1;
+  static constexpr int kFailed = -2;
+
+  explicit Source(File& f) : file(f), buffer(kBufferSize) {}
+
+  File& file;
+  std::vector<char> buffer;
+  std::size_t next = 0;
+  std::size_t end = 0;
+  bool done = false;
+  int error = 0;
+  // Bytes from `next` that are ordinary though they are end marks: the run
+  // they belong to was found to go on before the end of the file.
+  std::size_t ordinary = 0;
+
+  int peek() {
+    if (next == end && !refill()) return error != 0 ? kFailed : kEnd;
+    const auto c = static_cast<unsigned char>(buffer[next]);
+    if (is_end_mark(c) && ordinary == 0) return marks_reach_end() ? kEnd : c;
+    return c;
+  }
+  void advance() {
+    ++next;
+    if (ordinary != 0) --ordinary;
+  }
+
+  // Moves the unread bytes to the front and reads more behind them,
+  // growing the buffer when it is full; false at the end or after a refusal.
+  bool refill(bool grow = false) {
+    if (done) return false;
+    if (next != 0) {
+      std::memmove(buffer.data(), buffer.data() + next, end - next);
+      end -= next;
+      next = 0;
+    }
+    if (end == buffer.size()) {
+      if (!grow) return true;
+      buffer.resize(buffer.size() * 2);
+    }
+    const Transfer got = file.read(std::span<char>(buffer.data() + end, buffer.size() - end));
+    end += got.count;
+    if (got.error != 0) {
+      error = got.error;
+      done = true;
+    } else if (got.count == 0) {
+      done = true;
+    }
+    return next != end;
+  }
+
+  // Whether nothing but 0x1A and NUL follows from `next` to the end of the
+  // file; when something does, the run up to it is marked ordinary.
+  bool marks_reach_end() {
+    std::size_t i = next;
+    for (;;) {
+      while (i < end && is_end_mark(static_cast<unsigned char>(buffer[i]))) ++i;
+      if (i < end) {
+        ordinary = i - next;
+        return false;
+      }
+      const std::size_t seen = i - next;
+      if (!refill(true)) return error == 0;
+      i = next + seen;
+    }
+  }
+
+  Status start(const FileRef& data_file) {
+    if (data_file.file->seek_to_start() != 0) {
+      return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
+    }
+    next = end = ordinary = 0;
+    done = false;
+    error = 0;
+    // A byte-order mark says the text is UTF-8; it is no part of a field.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    while (end - next < kByteOrderMark.size() && refill(true)) {
+    }
+    if (std::string_view(buffer.data() + next, std::min(end - next, kByteOrderMark.size())) ==
+        kByteOrderMark) {
+      next += kByteOrderMark.size();
+    }
+    return Status::Ok();
+  }
+};
+
+namespace {
+
+// What ended a record.
+enum class Scanned { kRecord, kSkipped, kEnd, kFailed };
+
+using Lines = TableReader::Lines;
+
+// Reads one record of `source`, counting lines in `line`: a comment or a
+// blank record is kSkipped; a record hands each of its fields to `sink`
+// (begin(column, line), put(char) for each byte of its content, end()).
+// `separator` is ' ' for runs of blanks, else the separator of quoted
+// fields.
+template <typename Source, typename Sink>
+Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
+  int64_t& line = lines.line;
+  int tabs = 0;
+  int c = source.peek();
+  for (; is_blank(c); c = source.peek()) {
+    if (c == '\t') ++tabs;
+    source.advance();
+  }
+  if (c == Source::kEnd) return Scanned::kEnd;
+  if (c == Source::kFailed) return Scanned::kFailed;
+  const auto end_line = [&] {
+    // LF, CR LF and a lone CR each end one line.
+    const int first = source.peek();
+    source.advance();
+    if (first == '\r' && source.peek() == '\n') source.advance();
+    ++line;
+  };
+  if (c == '#' || is_line_end(c)) {
+    for (; c >= 0 && !is_line_end(c); c = source.peek()) source.advance();
+    if (c == Source::kFailed) return Scanned::kFailed;
+    if (c != Source::kEnd) end_line();
+    return Scanned::kSkipped;
+  }
+  int32_t column = 0;
+  if (separator == ' ') {
+    for (;;) {
+      sink.begin(++column, line);
+      for (; c >= 0 && !is_blank(c) && !is_line_end(c); c = source.peek()) {
+        sink.put(static_cast<char>(c));
+        source.advance();
+      }
+      sink.end();
+      while (is_blank(c)) {
+        source.advance();
+        c = source.peek();
+      }
+      if (c < 0 || is_line_end(c)) break;
+    }
+  } else {
+    // The tabs passed over above were separators: the fields between them
+    // are empty.
+    if (separator == '\t') {
+      for (; tabs != 0; --tabs) {
+        sink.begin(++column, line);
+        sink.end();
+      }
+    }
+    for (;;) {
+      sink.begin(++column, line);
+      for (; c == ' ' || (c == '\t' && separator != '\t'); c = source.peek()) source.advance();
+      if (c == '"') {
+        source.advance();
+        for (c = source.peek(); c >= 0; c = source.peek()) {
+          source.advance();
+          if (c == '"') {
+            if (source.peek() != '"') break;
+            source.advance();
+          } else if (c == '\r') {
+            if (source.peek() == '\n') {
+              sink.put('\r');
+              c = '\n';
+              source.advance();
+            }
+            ++line;
+          } else if (c == '\n') {
+            ++line;
+          }
+          sink.put(static_cast<char>(c));
+        }
+        c = source.peek();
+      }
+      // Text after a closing quote is kept as part of the field.
+      for (; c >= 0 && c != separator && !is_line_end(c); c = source.peek()) {
+        sink.put(static_cast<char>(c));
+        source.advance();
+      }
+      sink.end();
+      if (c != separator) break;
+      source.advance();
+      c = source.peek();
+    }
+  }
+  if (c == Source::kFailed) return Scanned::kFailed;
+  lines.record_end = line;
+  if (c != Source::kEnd) end_line();
+  return Scanned::kRecord;
+}
+
+// Every field's whole text, for the header.
+struct AllFields {
+  std::vector<std::string> texts;
+  std::string current;
+  uint64_t pending_blanks = 0;
+  void begin(int32_t, int64_t) {
+    current.clear();
+    pending_blanks = 0;
+  }
+  void put(char c) {
+    if (is_blank(static_cast<unsigned char>(c))) {
+      if (!current.empty()) ++pending_blanks;
+      return;
+    }
+    current.append(pending_blanks, ' ');
+    pending_blanks = 0;
+    current += c;
+  }
+  void end() { texts.push_back(current); }
+};
+
+}  // namespace
+
+// The fields of the used columns of one record, each kept once however
+// often the run uses it.
+struct TableReader::UsedFields {
+  explicit UsedFields(const std::vector<int32_t>& used) {
+    columns = used;
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    texts.resize(columns.size());
+    numbers.resize(columns.size());
+    for (const int32_t column : used) {
+      slot_of_use.push_back(static_cast<std::size_t>(
+          std::lower_bound(columns.begin(), columns.end(), column) - columns.begin()));
+    }
+  }
+
+  std::vector<int32_t> columns;  // distinct, ascending
+  std::vector<FieldText> texts;  // of columns[j]
+  std::vector<float> numbers;    // their values, once judged
+  std::vector<std::size_t> slot_of_use;
+  std::size_t next_slot = 0;  // the first used column not reached yet
+  FieldText* current = nullptr;
+  int32_t field_count = 0;
+
+  void reset() {
+    next_slot = 0;
+    current = nullptr;
+    field_count = 0;
+  }
+  void begin(int32_t column, int64_t line) {
+    field_count = column;
+    current = nullptr;
+    if (next_slot < columns.size() && columns[next_slot] == column) {
+      current = &texts[next_slot++];
+      current->start(line);
+    }
+  }
+  void put(char c) {
+    if (current != nullptr) current->put(c);
+  }
+  void end() {}
+};
+
+TableReader::TableReader(const FileRef& data_file, const TableOptions& options,
+                         std::vector<int32_t> used_columns, bool names_used)
+    : data_file_(data_file),
+      options_(options),
+      used_columns_(std::move(used_columns)),
+      names_used_(names_used),
+      separator_(options.separator),
+      source_(std::make_unique<Source>(*data_file.file)),
+      fields_(std::make_unique<UsedFields>(used_columns_)) {
+  assert(data_file.file != nullptr);
+}
+
+TableReader::~TableReader() = default;
+
+namespace {
+
+// The separator that kAuto stands for: tab when the first record that is
+// neither a comment nor blank holds a tab outside quotes, else ';' when it
+// holds one, else ','. A quote opens only at the start of a field, which
+// may start after any of the three.
+template <typename Source>
+StatusOr<Separator> choose_separator(Source& source, const FileRef& data_file) {
+  Lines line;
+  struct NoSink {
+    void begin(int32_t, int64_t) {}
+    void put(char) {}
+    void end() {}
+  } none;
+  for (;;) {
+    // Comments and blank records are passed over by the scanner; the first
+    // other record is read here.
+    int c = source.peek();
+    while (is_blank(c)) {
+      source.advance();
+      c = source.peek();
+    }
+    if (c == Source::kFailed) break;
+    if (c == Source::kEnd) return Separator::kComma;
+    if (c != '#' && !is_line_end(c)) {
+      bool tab = false;
+      bool semicolon = false;
+      bool field_start = true;
+      for (; c >= 0 && !is_line_end(c); c = source.peek()) {
+        source.advance();
+        if (c == '"' && field_start) {
+          for (c = source.peek(); c >= 0; c = source.peek()) {
+            source.advance();
+            if (c == '"') {
+              if (source.peek() != '"') break;
+              source.advance();
+            }
+          }
+          field_start = false;
+          continue;
+        }
+        if (c == '\t') tab = true;
+        if (c == ';') semicolon = true;
+        if (c == '\t' || c == ';' || c == ',') {
+          field_start = true;
+        } else if (c != ' ') {
+          field_start = false;
+        }
+      }
+      if (c == Source::kFailed) break;
+      return tab ? Separator::kTab : semicolon ? Separator::kSemicolon : Separator::kComma;
+    }
+    if (scan_record(source, ' ', line, none) == Scanned::kFailed) break;
+  }
+  return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file.name));
+}
+
+}  // namespace
+
+Status TableReader::start_pass() {
+  if (Status s = source_->start(data_file_); !s.ok()) return s;
+  if (separator_ == Separator::kAuto) {
+    const StatusOr<Separator> chosen = choose_separator(*source_, data_file_);
+    if (!chosen.ok()) return chosen.status();
+    separator_ = chosen.value();
+    if (Status s = source_->start(data_file_); !s.ok()) return s;
+  }
+  summary_ = PassSummary{};
+  at_first_row_ = true;
+  lines_ = Lines{};
+  failure_ = Status::Ok();
+  return Status::Ok();
+}
+
+Status TableReader::fail_row(const FieldFault& fault) {
+  IoFailure failure = io_failure(fault.condition, kOpRead, data_file_.name);
+  failure.note = "lpplot: " + describe_fault(fault) + "\n";
+  return Status::Fatal(std::move(failure));
+}
+
+RowRead TableReader::next_row(std::span<float> values) {
+  assert(values.size() == used_columns_.size());
+  const char separator = separator_char(separator_);
+  const bool decimal_comma = separator == ';' || separator == '\t';
+  UsedFields& fields = *fields_;
+  for (;;) {
+    fields.reset();
+    const Scanned scanned = scan_record(*source_, separator, lines_, fields);
+    if (scanned == Scanned::kSkipped) continue;
+    if (scanned == Scanned::kEnd) return RowRead::kEnd;
+    if (scanned == Scanned::kFailed) {
+      failure_ = Status::Fatal(io_failure(kReadRefused, kOpRead, data_file_.name));
+      return RowRead::kFailed;
+    }
+    // The line the record ended on, for a field it lacks.
+    const int64_t end_line = lines_.record_end;
+    const bool first = at_first_row_;
+    at_first_row_ = false;
+    if (first) {
+      if (!has_header_) {
+        bool header = options_.header == HeaderChoice::kPresent ||
+                      (options_.header == HeaderChoice::kDetect && names_used_);
+        if (options_.header == HeaderChoice::kDetect && !header) {
+          for (std::size_t j = 0; j < fields.next_slot; ++j) {
+            const FieldText& field = fields.texts[j];
+            if (field.length > kLongestNumber ||
+                judge_field(field.text(), decimal_comma).kind == FieldValue::kNotNumber) {
+              header = true;
+            }
+          }
+        }
+        has_header_ = header;
+      }
+      if (*has_header_) continue;
+    }
+    ++summary_.rows;
+    // The used columns in the order of their numbers: the first that is
+    // missing or no number is the row's fault.
+    std::optional<FieldFault> fault;
+    for (std::size_t j = 0; j < fields.columns.size() && !fault; ++j) {
+      FieldText& field = fields.texts[j];
+      if (j >= fields.next_slot) {
+        fault = FieldFault{end_line, fields.columns[j], "", kInvalidReal};
+        break;
+      }
+      const FieldValue value = field.length > kLongestNumber
+                                   ? FieldValue{FieldValue::kNotNumber, 0.0f, kInvalidReal}
+                                   : judge_field(field.text(), decimal_comma);
+      if (value.kind != FieldValue::kNumber) {
+        fault = FieldFault{field.line, fields.columns[j], shown_text(field.text()),
+                           value.kind == FieldValue::kEmpty ? kInvalidReal : value.condition};
+        break;
+      }
+      fields.numbers[j] = value.value;
+    }
+    if (fault) {
+      if (!summary_.first_fault) summary_.first_fault = fault;
+      ++summary_.skipped;
+      if (options_.skip_invalid) continue;
+      failure_ = fail_row(*fault);
+      return RowRead::kFailed;
+    }
+    for (std::size_t u = 0; u < values.size(); ++u) values[u] = fields.numbers[fields.slot_of_use[u]];
+    return RowRead::kRow;
+  }
+}
+
+StatusOr<std::vector<std::string>> TableReader::first_record_fields() {
+  if (Status s = start_pass(); !s.ok()) return s;
+  const char separator = separator_char(separator_);
+  for (;;) {
+    AllFields all;
+    const Scanned scanned = scan_record(*source_, separator, lines_, all);
+    if (scanned == Scanned::kSkipped) continue;
+    if (scanned == Scanned::kFailed) {
+      return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file_.name));
+    }
+    return std::move(all.texts);
+  }
+}
+
+}  // namespace lpplot
