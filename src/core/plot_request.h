@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
+#include "core/table_options.h"
 #include "plot/page_kind.h"
 
 namespace lpplot {
@@ -26,6 +29,16 @@ struct PlotRequest {
   bool swap_axes = false;                  // X runs up the page
   bool table_mode = false;                 // a table instead of a plot
   std::string output_file = name_field("");
+  // The table reading, when the command line asks for it; the classic
+  // reading otherwise.
+  std::optional<TableOptions> table;
+  // The most rows a run reads; 0 for the reading's own limit: 3000 rows
+  // for the classic reading, none for the table reading.
+  int32_t max_rows = 0;
+  // Columns the table reading's command line names instead of numbering:
+  // a column number -k (in x_column, y_columns or curve_column) stands for
+  // column_names[k - 1] until the header resolves it.
+  std::vector<std::string> column_names;
 };
 
 }  // namespace lpplot

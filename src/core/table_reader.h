@@ -20,30 +20,9 @@
 #include "base/status.h"
 #include "base/status_or.h"
 #include "core/row_source.h"
+#include "core/table_options.h"
 
 namespace lpplot {
-
-// How a record is split into fields.
-enum class Separator {
-  kSpace,      // runs of blanks and tabs; a quote is an ordinary character
-  kAuto,       // tab, ';' or ',' as the first record shows, with quoted fields
-  kComma,      // ',' with quoted fields
-  kSemicolon,  // ';' with quoted fields; "2,5" is 2.5
-  kTab,        // tab with quoted fields; "2,5" is 2.5
-};
-
-// Whether the first row holds the names of the columns.
-enum class HeaderChoice {
-  kDetect,   // when a used field of it is neither a number nor empty
-  kPresent,  // always
-  kAbsent,   // never
-};
-
-struct TableOptions {
-  Separator separator = Separator::kSpace;
-  HeaderChoice header = HeaderChoice::kDetect;
-  bool skip_invalid = false;  // leave failing rows out instead of ending the run
-};
 
 // The field that made a row fail, as the reports show it.
 struct FieldFault {

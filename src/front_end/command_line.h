@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "core/plot_request.h"
@@ -30,8 +31,22 @@ int32_t number_value(std::string_view word);
 // Applies the option words words[first..] to `request`, which holds the
 // defaults or what earlier words set. Returns the message of the first bad
 // word, after which nothing more is looked at; nullopt when all is well.
+// Any of "--csv", "--sep", "--header", "--no-header", "--skip-invalid"
+// (not as the word after "-o") sets request.table, and then a word after
+// "-x", "-c" or in a "-y" list that is neither a number nor an option names
+// a column: without `header` it is noted in request.column_names and its
+// column number is the placeholder -k; with the header's names it is the
+// number of the first column of that name (every name must be there).
 std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
-                                              PlotRequest& request);
+                                              PlotRequest& request,
+                                              const std::vector<std::string>* header = nullptr);
+
+// The line for the first of `names` that no column of `header` has (nullptr:
+// the file has no header), with its LF; nullopt when every name is there.
+// The header's names are listed in at most 200 characters, control bytes
+// shown as '?'.
+std::optional<std::string> unknown_column_message(const std::vector<std::string>& names,
+                                                  const std::vector<std::string>* header);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows); nullopt for every

@@ -9,6 +9,8 @@
 #include "base/status_or.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
+#include "core/data_file_reader.h"
+#include "core/table_reader.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
 #include "record_io/output_destination.h"
@@ -97,6 +99,35 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   }
   if (!options_first) {
     if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
+  }
+
+  if (!request.column_names.empty()) {
+    // Column names need the header: the data file is opened (a missing one
+    // is reported as ever) and the options are applied once more with the
+    // names it gives.
+    FileRef data = locate_file(request.data_file, folder, platform);
+    data.file = context.data_copy;
+    if (Status s = hold_data_file(data); !s.ok()) return finish(destinations, err, s, kStatusFailure);
+    context.data_copy = data.file;
+    StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
+    if (request.table->header != HeaderChoice::kAbsent) {
+      TableReader reader(data, *request.table, {});
+      header = reader.first_record_fields();
+      if (!header.ok()) return finish(destinations, err, header.status(), kStatusFailure);
+    }
+    const std::vector<std::string>* names =
+        header.value().empty() ? nullptr : &header.value();
+    if (const auto unknown = unknown_column_message(request.column_names, names)) {
+      [[maybe_unused]] const Transfer written = err.write_all(*unknown);
+      return finish(destinations, err, Status::Ok(), kStatusFailure);
+    }
+    const std::string data_file = request.data_file;
+    request = PlotRequest{};
+    request.data_file = data_file;
+    if (const auto message = parse_command_line(words, first_option, request, names)) {
+      return finish(destinations, err, fatal_option_error(destinations.console, *message),
+                    kStatusFailure);
+    }
   }
 
   Status status = plot_driver(request, context);
