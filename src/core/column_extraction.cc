@@ -7,6 +7,7 @@
 
 #include "core/data_file_reader.h"
 #include "core/value_reader.h"
+#include "base/io_failure.h"
 
 namespace lpplot {
 
@@ -82,6 +83,70 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
       for (std::size_t k = 0; k < static_cast<std::size_t>(curves); ++k) ys[k] = *y_sources[k];
     }
     if (keyed) values.curve_key(i) = *key_source;
+  }
+  return Status::Ok();
+}
+
+UsedColumns used_columns(const PlotRequest& request) {
+  UsedColumns used;
+  used.x_from_column = request.x_column != 0;
+  if (used.x_from_column) used.columns.push_back(request.x_column);
+  used.curves = request.y_count;
+  for (int32_t k = 0; k < request.y_count; ++k) {
+    used.columns.push_back(request.y_columns[static_cast<std::size_t>(k)]);
+  }
+  used.keyed = request.curve_column != 0;
+  if (used.keyed) used.columns.push_back(request.curve_column);
+  return used;
+}
+
+ClassicRows::ClassicRows(const FileRef& data_file, const DataFileCounts& counts,
+                         const PlotRequest& request, const RowBuffer& first_row)
+    : data_file_(data_file), counts_(counts), first_row_(first_row) {
+  for (const int32_t column : used_columns(request).columns) {
+    sources_.push_back(column_source(row_, column));
+  }
+  read_width_ = static_cast<std::size_t>(columns_used(request, counts.column_count));
+}
+
+Status ClassicRows::start_pass() {
+  row_ = first_row_;
+  rows_left_ = counts_.row_count;
+  file_ = std::make_unique<DataFile>();
+  return open_data_file(data_file_, *file_);
+}
+
+RowRead ClassicRows::next_row(std::span<float> values) {
+  if (rows_left_ == 0) return RowRead::kEnd;
+  --rows_left_;
+  const ReadResult result = read_values(file_->reader(), counts_.column_count,
+                                        std::span<float>(row_).first(read_width_));
+  if (result.outcome != ReadOutcome::kDone) {
+    failure_ = Status::Fatal(read_failure(data_file_, result));
+    return RowRead::kFailed;
+  }
+  for (std::size_t u = 0; u < values.size(); ++u) values[u] = *sources_[u];
+  return RowRead::kRow;
+}
+
+Status extract_rows(RowSource& rows, const PlotRequest& request, int32_t row_count,
+                    RunValues& values) {
+  assert(row_count >= 0 && row_count <= kPointCapacity);
+  values.set_point_count(row_count);
+  values.set_curve_count(request.y_count);
+  if (Status s = rows.start_pass(); !s.ok()) return s;
+  const UsedColumns used = used_columns(request);
+  std::array<float, kCurveCapacity + 2> row{};
+  const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
+  const std::size_t first_y = used.x_from_column ? 1 : 0;
+  for (int32_t i = 1; i <= row_count; ++i) {
+    const RowRead read = rows.next_row(read_into);
+    if (read == RowRead::kFailed) return rows.failure();
+    if (read == RowRead::kEnd) return Status::Fatal(io_failure(kEndOfFile, kOpRead, ""));
+    values.x(i) = used.x_from_column ? row[0] : static_cast<float>(i);
+    std::copy_n(row.begin() + static_cast<std::ptrdiff_t>(first_y), used.curves,
+                values.point_y_values(i).begin());
+    if (used.keyed) values.curve_key(i) = row[first_y + static_cast<std::size_t>(used.curves)];
   }
   return Status::Ok();
 }

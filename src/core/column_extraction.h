@@ -7,6 +7,11 @@
 #include "base/status.h"
 #include "core/data_file_reader.h"
 #include "core/plot_request.h"
+#include "core/row_source.h"
+
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace lpplot {
 
@@ -23,6 +28,50 @@ namespace lpplot {
 // 0 <= counts.column_count <= kRowCapacity, 1 <= request.y_count <= 10.
 Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
                        const PlotRequest& request, RowBuffer& row, RunValues& values);
+
+// The columns a run reads, in the order its rows hand them over: X (unless
+// it is the row's position), the Y columns as listed, repeats kept, and the
+// key column when there is one.
+struct UsedColumns {
+  std::vector<int32_t> columns;
+  bool x_from_column = true;
+  int32_t curves = 1;
+  bool keyed = false;
+};
+UsedColumns used_columns(const PlotRequest& request);
+
+// The rows of the classic reading: counts.row_count rows of
+// counts.column_count values each, read under the free-format value rules
+// into a row that is not cleared between rows (each pass starts from
+// `first_row`, as the count left it); the used columns are taken from it,
+// a column outside the row reading as 0.
+class ClassicRows : public RowSource {
+ public:
+  ClassicRows(const FileRef& data_file, const DataFileCounts& counts, const PlotRequest& request,
+              const RowBuffer& first_row);
+  Status start_pass() override;
+  RowRead next_row(std::span<float> values) override;
+  const Status& failure() const override { return failure_; }
+
+ private:
+  const FileRef& data_file_;
+  DataFileCounts counts_;
+  RowBuffer first_row_;
+  RowBuffer row_{};
+  std::vector<const float*> sources_;
+  std::size_t read_width_ = 0;
+  int32_t rows_left_ = 0;
+  std::unique_ptr<DataFile> file_;
+  Status failure_;
+};
+
+// Reads `row_count` rows of `rows` (one pass) into the run's values: x(i)
+// is the row's X, or i itself when X is the row's position; y(k, i) its
+// k-th Y column; curve_key(i) its key. Sets the point count to row_count
+// and the curve count to request.y_count. Fails with the source's failure.
+// REQUIRES: 0 <= row_count <= kPointCapacity, and the source has as many.
+Status extract_rows(RowSource& rows, const PlotRequest& request, int32_t row_count,
+                    RunValues& values);
 
 }  // namespace lpplot
 

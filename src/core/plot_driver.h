@@ -27,6 +27,9 @@ struct RunContext {
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
+  // A line for standard error that the run writes after every other line
+  // there (how many rows the table reading left out), with its LF.
+  std::string closing_note = {};
 };
 
 // Runs the steps of a plot once: count the data file, refuse more than 3000

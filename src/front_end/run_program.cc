@@ -142,7 +142,12 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  return finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
+  const int exit_status =
+      finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
+  if (!context.closing_note.empty()) {
+    [[maybe_unused]] const Transfer written = err.write_all(context.closing_note);
+  }
+  return exit_status;
 }
 
 }  // namespace

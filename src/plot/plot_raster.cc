@@ -148,6 +148,24 @@ Extended store_real(Extended value) {
   return stored;
 }
 
+Raster start_raster(const PageGeometry& page, const PlotScale& ranges, bool swap_axes) {
+  Raster raster;
+  raster.scale = ranges;
+  clear_page(page, raster.grid);
+  set_steps_and_ticks(page, swap_axes, raster.scale);
+  return raster;
+}
+
+AxisCells x_axis_cells(const PageGeometry& page, const PlotScale& scale, bool swap_axes) {
+  return !swap_axes ? across_page(scale.x_min, scale.x_step, page.columns)
+                    : up_page(scale.x_min, scale.x_step, page.rows);
+}
+
+AxisCells y_axis_cells(const PageGeometry& page, const PlotScale& scale, bool swap_axes) {
+  return !swap_axes ? up_page(scale.y_min, scale.y_step, page.rows)
+                    : across_page(scale.y_min, scale.y_step, page.columns);
+}
+
 Raster rasterise_plot(const PageGeometry& page, const RunValues& values, bool swap_axes) {
   assert(values.curve_count() >= 1 && values.curve_count() <= kCurveCapacity);
   Raster raster;
