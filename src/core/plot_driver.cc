@@ -70,6 +70,17 @@ StatusOr<OutputDestination*> choose_destination(const PlotRequest& request, RunC
   return destination;
 }
 
+// The steps after the extraction of a run that holds its values: the
+// family, the destination, then the table or the plot.
+Status write_held_values(const PlotRequest& request, RunContext& context, const FileRef& data,
+                         RunValues& values) {
+  if (request.curve_column != 0) find_curve_family(values);
+  const StatusOr<OutputDestination*> chosen = choose_destination(request, context, data);
+  if (!chosen.ok()) return chosen.status();
+  if (request.table_mode) return list_table(values, *chosen.value());
+  return render_plot(values, request.page_kind, request.swap_axes, *chosen.value());
+}
+
 Status stop_at_row_limit(Destinations& destinations) {
   if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
       !s.ok()) {
@@ -220,11 +231,7 @@ Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef&
     if (Status s = extract_rows(rows, request, static_cast<int32_t>(count), values); !s.ok()) {
       return s;
     }
-    if (request.curve_column != 0) find_curve_family(values);
-    const StatusOr<OutputDestination*> chosen = choose_destination(request, context, data);
-    if (!chosen.ok()) return chosen.status();
-    if (request.table_mode) return list_table(values, *chosen.value());
-    return render_plot(values, request.page_kind, request.swap_axes, *chosen.value());
+    return write_held_values(request, context, data, values);
   }
   if (request.curve_column != 0) {
     const StatusOr<HeldFamily> family = hold_family(rows, used, count);
@@ -247,17 +254,28 @@ Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef&
   return write_passed_points(request, context, data, count, used.curves, pass, ranges);
 }
 
-// The table reading: a first pass judges every row, counts the rows read
-// and finds their ranges, then the rows go the way of every run.
+// The table reading: a first pass judges every row, counts the rows read,
+// finds their ranges and keeps the values of as many as a run holds; when
+// there are no more, that pass was the only one.
 Status plot_table(const PlotRequest& request, RunContext& context, const FileRef& data) {
   const UsedColumns used = used_columns(request);
   TableReader reader(data, *request.table, used.columns);
   ValueRanges ranges(used.curves);
+  const auto run_values = zeroed_run_values();
+  RunValues& values = *run_values;
+  const std::size_t key_at = static_cast<std::size_t>(used.curves);
   int64_t count = 0;
   if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(),
                             [&](float x, std::span<const float> ys) {
                               ++count;
                               ranges.add(x, ys);
+                              if (count <= kPointCapacity) {
+                                const auto i = static_cast<int32_t>(count);
+                                values.x(i) = x;
+                                std::copy_n(ys.begin(), used.curves,
+                                            values.point_y_values(i).begin());
+                                if (used.keyed) values.curve_key(i) = ys.data()[key_at];
+                              }
                               return Status::Ok();
                             });
       !s.ok()) {
@@ -269,11 +287,15 @@ Status plot_table(const PlotRequest& request, RunContext& context, const FileRef
                            std::to_string(summary.rows) + " rows (first: " +
                            describe_fault(*summary.first_fault) + ")\n";
   }
-  const int64_t limit = request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
+  const int64_t limit =
+      request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
   if (count > limit) return stop_at_row_limit(context.destinations);
-  std::optional<PlotScale> found;
-  if (count != 0) found = ranges.ranges();
-  return plot_rows(request, context, data, reader, count, found);
+  if (count <= kPointCapacity) {
+    values.set_point_count(static_cast<int32_t>(count));
+    values.set_curve_count(request.y_count);
+    return write_held_values(request, context, data, values);
+  }
+  return plot_rows(request, context, data, reader, count, ranges.ranges());
 }
 
 }  // namespace
@@ -290,6 +312,15 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
   if (!counts.ok()) return counts.status();
   const int32_t limit = request.max_rows != 0 ? request.max_rows : kPointCapacity;
   if (counts.value().row_count > limit) return stop_at_row_limit(destinations);
+  if (counts.value().row_count <= kPointCapacity) {
+    // The rows a run holds are read straight into its values: the loop of
+    // extract_columns is the row interface's without a call per row, which
+    // is most of what reading a held run costs beside the numbers.
+    const auto run_values = zeroed_run_values();
+    RunValues& values = *run_values;
+    if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
+    return write_held_values(request, context, data, values);
+  }
   ClassicRows rows(data, counts.value(), request, row);
   return plot_rows(request, context, data, rows, counts.value().row_count, std::nullopt);
 }

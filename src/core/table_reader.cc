@@ -100,7 +100,8 @@ FieldValue judge_field(std::string_view text, bool decimal_comma) {
   }
   if (!digit) return not_number;
   std::array<char, kLongestNumber> copy;
-  if (decimal_comma && text.find('.') == std::string_view::npos) {
+  if (decimal_comma && text.find(',') != std::string_view::npos &&
+      text.find('.') == std::string_view::npos) {
     const std::size_t comma = text.find(',');
     if (comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos) {
       std::copy(text.begin(), text.end(), copy.begin());
@@ -133,13 +134,22 @@ struct TableReader::Source {
   // they belong to was found to go on before the end of the file.
   std::size_t ordinary = 0;
 
-  int peek() {
+  // The next byte, or kEnd, or kFailed; called for every byte, so the
+  // common case is inline and the rest out of line.
+  [[gnu::always_inline]] int peek() {
+    if (next != end) {
+      const auto c = static_cast<unsigned char>(buffer[next]);
+      if (c > 0x1A || !is_end_mark(c) || ordinary != 0) return c;
+    }
+    return peek_slow();
+  }
+  [[gnu::noinline]] int peek_slow() {
     if (next == end && !refill()) return error != 0 ? kFailed : kEnd;
     const auto c = static_cast<unsigned char>(buffer[next]);
     if (is_end_mark(c) && ordinary == 0) return marks_reach_end() ? kEnd : c;
     return c;
   }
-  void advance() {
+  [[gnu::always_inline]] void advance() {
     ++next;
     if (ordinary != 0) --ordinary;
   }
