@@ -52,7 +52,13 @@ struct FieldText {
   uint64_t pending_blanks = 0;
   int64_t line = 0;
 
+  // A text read where it stands in the buffer, which stops number scans
+  // right after it (see Source).
+  std::string_view in_place;
+  bool is_in_place = false;
+
   void start(int64_t start_line) {
+    is_in_place = false;
     kept_length = 0;
     length = 0;
     pending_blanks = 0;
@@ -70,7 +76,15 @@ struct FieldText {
     if (kept_length < kept.size()) kept[kept_length++] = c;
     ++length;
   }
-  std::string_view text() const { return std::string_view(kept.data(), kept_length); }
+  void set_in_place(std::string_view text, int64_t start_line) {
+    in_place = text;
+    is_in_place = true;
+    length = text.size();
+    line = start_line;
+  }
+  std::string_view text() const {
+    return is_in_place ? in_place : std::string_view(kept.data(), kept_length);
+  }
 };
 
 }  // namespace
@@ -80,25 +94,29 @@ std::string describe_fault(const FieldFault& fault) {
          ": \"" + fault.text + "\"";
 }
 
-FieldValue judge_field(std::string_view text, bool decimal_comma) {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// judge_field, told whether `text` stands in a buffer that stops number
+// scans right after it.
+FieldValue judge_text(std::string_view text, bool decimal_comma, bool stopped) {
   if (text.empty()) return FieldValue{FieldValue::kEmpty, 0.0f, 0};
   const FieldValue not_number{FieldValue::kNotNumber, 0.0f, kInvalidReal};
   if (text.size() > kLongestNumber) return not_number;
   // The grammar reads a lone sign, a point or an exponent as zero; in a
   // table they mark a value that is missing, so the significand must hold
-  // a digit.
+  // a digit: the first of its characters, or the one after its point.
   std::size_t i = 0;
   if (text[i] == '+' || text[i] == '-') ++i;
-  bool digit = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (!(c == '.' || (decimal_comma && c == ','))) {
-      break;
-    }
+  const bool point = i < text.size() && (text[i] == '.' || (decimal_comma && text[i] == ','));
+  if (point) ++i;
+  if (i >= text.size() || !is_digit(text[i])) return not_number;
+  if (stopped && !(decimal_comma && text.find(',') != std::string_view::npos)) {
+    const NumberResult number = parse_number_stopped(text.data(), text.data() + text.size());
+    if (number.condition != 0) return FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
+    return FieldValue{FieldValue::kNumber, number.value, 0};
   }
-  if (!digit) return not_number;
   std::array<char, kLongestNumber> copy;
   if (decimal_comma && text.find(',') != std::string_view::npos &&
       text.find('.') == std::string_view::npos) {
@@ -114,6 +132,12 @@ FieldValue judge_field(std::string_view text, bool decimal_comma) {
   return FieldValue{FieldValue::kNumber, number.value, 0};
 }
 
+}  // namespace
+
+FieldValue judge_field(std::string_view text, bool decimal_comma) {
+  return judge_text(text, decimal_comma, false);
+}
+
 // The bytes of the file through a buffer: a byte-order mark at the very
 // start is dropped, and a run of 0x1A and NUL bytes that reaches the end of
 // the file is not part of it. Line ends are shown as they stand; the
@@ -122,7 +146,7 @@ struct TableReader::Source {
   static constexpr int kEnd = -1;
   static constexpr int kFailed = -2;
 
-  explicit Source(File& f) : file(f), buffer(kBufferSize) {}
+  explicit Source(File& f) : file(f), buffer(kBufferSize + kStop) {}
 
   File& file;
   std::vector<char> buffer;
@@ -156,6 +180,8 @@ struct TableReader::Source {
 
   // Moves the unread bytes to the front and reads more behind them,
   // growing the buffer when it is full; false at the end or after a refusal.
+  // The kStop bytes after the data are always NULs, which stop every scan
+  // of a number (parse_number_stopped).
   bool refill(bool grow = false) {
     if (done) return false;
     if (next != 0) {
@@ -163,12 +189,13 @@ struct TableReader::Source {
       end -= next;
       next = 0;
     }
-    if (end == buffer.size()) {
+    if (end == capacity()) {
       if (!grow) return true;
-      buffer.resize(buffer.size() * 2);
+      buffer.resize(capacity() * 2 + kStop);
     }
-    const Transfer got = file.read(std::span<char>(buffer.data() + end, buffer.size() - end));
+    const Transfer got = file.read(std::span<char>(buffer.data() + end, capacity() - end));
     end += got.count;
+    std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(end), kStop, '\0');
     if (got.error != 0) {
       error = got.error;
       done = true;
@@ -177,6 +204,8 @@ struct TableReader::Source {
     }
     return next != end;
   }
+  std::size_t capacity() const { return buffer.size() - kStop; }
+  static constexpr std::size_t kStop = 16;
 
   // Whether nothing but 0x1A and NUL follows from `next` to the end of the
   // file; when something does, the run up to it is marked ordinary.
@@ -314,6 +343,82 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
   return Scanned::kRecord;
 }
 
+// What each byte is to fast_record: part of a field, a separator (blanks
+// too, between fields split by blanks), or a byte that needs scan_record.
+enum ByteKind : uint8_t { kPart = 0, kSeparates = 1, kNeedsScan = 2 };
+
+std::array<uint8_t, 256> byte_kinds(char separator) {
+  std::array<uint8_t, 256> kinds{};
+  kinds['\r'] = kinds[0] = kinds[0x1A] = kNeedsScan;
+  if (separator == ' ') {
+    kinds[' '] = kinds['\t'] = kSeparates;
+  } else {
+    kinds['"'] = kNeedsScan;
+    kinds[static_cast<unsigned char>(separator)] = kSeparates;
+  }
+  return kinds;
+}
+
+enum class Fast { kRecord, kSkipped, kNotFast };
+
+// The common record, read where it stands in the buffer: a whole line
+// there, with none of the bytes that need scan_record (a quote in a file of
+// quoted fields, a CR but the one before its LF, 0x1A, NUL). The texts of
+// the used fields are left in place, each followed by a byte that stops a
+// number scan. kNotFast leaves the record untouched for scan_record.
+template <typename Source, typename Fields>
+Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
+                 Lines& lines, Fields& fields) {
+  constexpr std::size_t kWindow = 4096;
+  if (source.ordinary != 0) return Fast::kNotFast;
+  if (source.end - source.next < kWindow) source.refill();
+  const char* const base = source.buffer.data();
+  const char* q = base + source.next;
+  const char* const lf =
+      static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
+  if (lf == nullptr) return Fast::kNotFast;
+  const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
+  const auto kind = [&](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  if (separator == '\t') {
+    // Leading tabs are separators there: scan_record counts them.
+    if (q != record_end && is_blank(*q)) return Fast::kNotFast;
+  } else {
+    while (q != record_end && is_blank(*q)) ++q;
+  }
+  const int64_t line = lines.line;
+  if (q == record_end || *q == '#') {
+    for (const char* c = q; c != record_end; ++c) {
+      if (*c == '\r') return Fast::kNotFast;
+    }
+  } else {
+    int32_t column = 0;
+    for (;;) {
+      const char* const first = q;
+      while (q != record_end && kind(q) == kPart) ++q;
+      if (q != record_end && kind(q) == kNeedsScan) return Fast::kNotFast;
+      const char* a = first;
+      const char* b = q;
+      while (a != b && is_blank(*a)) ++a;
+      while (b != a && is_blank(b[-1])) --b;
+      fields.begin(++column, line);
+      if (fields.current != nullptr) {
+        fields.current->set_in_place(std::string_view(a, static_cast<std::size_t>(b - a)), line);
+      }
+      if (q == record_end) break;
+      ++q;
+      if (separator == ' ') {
+        while (q != record_end && is_blank(*q)) ++q;
+        if (q == record_end) break;
+      }
+    }
+  }
+  lines.record_end = line;
+  ++lines.line;
+  source.next = static_cast<std::size_t>(lf + 1 - base);
+  // A comment or a blank record handed no field on.
+  return fields.field_count == 0 ? Fast::kSkipped : Fast::kRecord;
+}
+
 // Every field's whole text, for the header.
 struct AllFields {
   std::vector<std::string> texts;
@@ -356,6 +461,7 @@ struct TableReader::UsedFields {
   std::vector<FieldText> texts;  // of columns[j]
   std::vector<float> numbers;    // their values, once judged
   std::vector<std::size_t> slot_of_use;
+  std::array<uint8_t, 256> kinds{};  // fast_record's, for the separator in use
   std::size_t next_slot = 0;  // the first used column not reached yet
   FieldText* current = nullptr;
   int32_t field_count = 0;
@@ -460,6 +566,7 @@ Status TableReader::start_pass() {
     separator_ = chosen.value();
     if (Status s = source_->start(data_file_); !s.ok()) return s;
   }
+  fields_->kinds = byte_kinds(separator_char(separator_));
   summary_ = PassSummary{};
   at_first_row_ = true;
   lines_ = Lines{};
@@ -480,7 +587,13 @@ RowRead TableReader::next_row(std::span<float> values) {
   UsedFields& fields = *fields_;
   for (;;) {
     fields.reset();
-    const Scanned scanned = scan_record(*source_, separator, lines_, fields);
+    Scanned scanned = Scanned::kRecord;
+    const Fast fast = fast_record(*source_, separator, fields.kinds, lines_, fields);
+    if (fast == Fast::kSkipped) continue;
+    if (fast == Fast::kNotFast) {
+      fields.reset();
+      scanned = scan_record(*source_, separator, lines_, fields);
+    }
     if (scanned == Scanned::kSkipped) continue;
     if (scanned == Scanned::kEnd) return RowRead::kEnd;
     if (scanned == Scanned::kFailed) {
@@ -499,7 +612,8 @@ RowRead TableReader::next_row(std::span<float> values) {
           for (std::size_t j = 0; j < fields.next_slot; ++j) {
             const FieldText& field = fields.texts[j];
             if (field.length > kLongestNumber ||
-                judge_field(field.text(), decimal_comma).kind == FieldValue::kNotNumber) {
+                judge_text(field.text(), decimal_comma, field.is_in_place).kind ==
+                    FieldValue::kNotNumber) {
               header = true;
             }
           }
@@ -520,7 +634,7 @@ RowRead TableReader::next_row(std::span<float> values) {
       }
       const FieldValue value = field.length > kLongestNumber
                                    ? FieldValue{FieldValue::kNotNumber, 0.0f, kInvalidReal}
-                                   : judge_field(field.text(), decimal_comma);
+                                   : judge_text(field.text(), decimal_comma, field.is_in_place);
       if (value.kind != FieldValue::kNumber) {
         fault = FieldFault{field.line, fields.columns[j], shown_text(field.text()),
                            value.kind == FieldValue::kEmpty ? kInvalidReal : value.condition};

@@ -570,6 +570,12 @@ void ValueRead::take_copies(int64_t copies, const float* number) {
 
 }  // namespace
 
+NumberResult parse_number_stopped(const char* first, const char* last) {
+  const ScannedNumber number = scan_number<true>(first, last, last - first);
+  if (number.end != last) return {0.0f, kInvalidReal};
+  return finish_number(number);
+}
+
 NumberResult parse_number(std::string_view text) {
   const char* const end = text.data() + text.size();
   const ScannedNumber number =
