@@ -140,6 +140,20 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   console.stream = &console_out;
   ASSERT_TRUE(list_table(*values, console).ok());
   EXPECT_EQ(console_out.written(), console_expected);
+
+  // Written point by point, the table is the same, write for write.
+  for (const MemoryFile* held : {&plain_out, &console_out}) {
+    MemoryFile out;
+    OutputDestination destination;
+    if (held == &plain_out) destination.kind = RecordKind::kPlain;
+    destination.stream = &out;
+    TableWriter writer(10, destination);
+    for (int32_t i = 1; i <= kPoints; ++i) {
+      ASSERT_TRUE(writer.add(values->x(i), values->point_y_values(i)).ok());
+    }
+    ASSERT_TRUE(writer.finish().ok());
+    EXPECT_EQ(out.writes(), held->writes());
+  }
 }
 
 // On the console each point's statement (its record without the leading
