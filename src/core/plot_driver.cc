@@ -92,7 +92,7 @@ Status stop_at_row_limit(Destinations& destinations) {
 // One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
 // X being the row's position when the run takes it so.
 template <typename Visit>
-Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit visit) {
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
   if (Status s = rows.start_pass(); !s.ok()) return s;
   std::array<float, kCurveCapacity + 2> row{};
   const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
@@ -109,12 +109,11 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
   return Status::Ok();
 }
 
-// The points of a run, handed over one at a time as often as asked.
-using PointPass = std::function<Status(const std::function<Status(float, std::span<const float>)>&)>;
-
-// Writes the table or the plot of points that the run does not hold.
+// Writes the table or the plot of points that the run does not hold:
+// pass(visit) hands each point to visit(x, ys), as often as asked.
+template <typename Pass>
 Status write_passed_points(const PlotRequest& request, RunContext& context, const FileRef& data,
-                           int64_t count, int32_t curves, const PointPass& pass,
+                           int64_t count, int32_t curves, const Pass& pass,
                            std::optional<PlotScale> ranges) {
   if (!request.table_mode && !ranges) {
     ValueRanges found(curves);
@@ -239,7 +238,7 @@ Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef&
     const HeldFamily& held = family.value();
     if (held.curves != 0) {
       const auto curves = static_cast<std::size_t>(held.curves);
-      const PointPass pass = [&](const auto& visit) {
+      const auto pass = [&](auto&& visit) {
         for (std::size_t k = 0; k < held.x.size(); ++k) {
           const std::span<const float> ys(held.y.data() + k * curves, curves);
           if (Status s = visit(held.x[k], ys); !s.ok()) return s;
@@ -250,7 +249,7 @@ Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef&
                                  held.curves, pass, std::nullopt);
     }
   }
-  const PointPass pass = [&](const auto& visit) { return each_point(rows, used, count, visit); };
+  const auto pass = [&](auto&& visit) { return each_point(rows, used, count, visit); };
   return write_passed_points(request, context, data, count, used.curves, pass, ranges);
 }
 

@@ -100,7 +100,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // judge_field, told whether `text` stands in a buffer that stops number
 // scans right after it.
-FieldValue judge_text(std::string_view text, bool decimal_comma, bool stopped) {
+[[gnu::always_inline]] inline FieldValue judge_text(std::string_view text, bool decimal_comma,
+                                                   bool stopped) {
   if (text.empty()) return FieldValue{FieldValue::kEmpty, 0.0f, 0};
   const FieldValue not_number{FieldValue::kNotNumber, 0.0f, kInvalidReal};
   if (text.size() > kLongestNumber) return not_number;
