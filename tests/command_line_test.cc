@@ -215,10 +215,10 @@ TEST(LongOptions, SetTheTableReadingAndTheRowLimit) {
 
 TEST(LongOptions, EveryMalformedOneIsTheIllegalOption) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--sep=|"},      {"--sep="},        {"--sep"},          {"--sep", "-y"},
-      {"--max-rows=0"}, {"--max-rows=abc"}, {"--max-rows"},    {"--max-rows="},
-      {"--max-rows=-1"}, {"--csv=1"},       {"--CSV"},         {"--header=yes"},
-      {"--legend2"},    {"--help"},        {"--"},             {"--sep=SPACE"},
+      {"--sep=|"},       {"--sep="},         {"--sep"},      {"--sep", "-y"},
+      {"--max-rows=0"},  {"--max-rows=abc"}, {"--max-rows"}, {"--max-rows="},
+      {"--max-rows=-1"}, {"--csv=1"},        {"--CSV"},      {"--header=yes"},
+      {"--legend2"},     {"--help"},         {"--"},         {"--sep=SPACE"},
   };
   for (const auto& words : cases) {
     PlotRequest request;
@@ -251,10 +251,10 @@ TEST(LongOptions, NamesStandForColumnsOnlyWithTheTableReading) {
   EXPECT_EQ(resolved.y_columns[0], 2);
   EXPECT_EQ(resolved.curve_column, 4);
   PlotRequest same;
-  EXPECT_EQ(parse_command_line(
-                std::vector<std::string>{"lpplot", "d", "--csv", "-x", "sin", "-c", "2"}, 2, same,
-                &header),
-            "in c-option ...\n");
+  EXPECT_EQ(
+      parse_command_line(std::vector<std::string>{"lpplot", "d", "--csv", "-x", "sin", "-c", "2"},
+                         2, same, &header),
+      "in c-option ...\n");
   // The same name twice is caught before the header is read.
   PlotRequest twice;
   EXPECT_EQ(parse({"--csv", "-x", "t", "-c", "t"}, twice), "in c-option ...\n");
@@ -273,8 +273,8 @@ TEST(LongOptions, AnUnknownNameListsTheHeader) {
   const std::vector<std::string> wide(100, "abcdefghij");
   const auto message = unknown_column_message({"x"}, &wide);
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->size(), std::string("lpplot: no column named \"x\"; the header has: ").size() +
-                                 200 + 1);
+  EXPECT_EQ(message->size(),
+            std::string("lpplot: no column named \"x\"; the header has: ").size() + 200 + 1);
   EXPECT_TRUE(message->ends_with("...\n"));
 }
 

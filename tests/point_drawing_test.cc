@@ -45,11 +45,13 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
         const Raster held = rasterise_plot(page, *values, swap);
         ValueRanges ranges(curves);
         for (int32_t i = 1; i <= points; ++i) {
-          ranges.add(values->x(i), values->point_y_values(i).first(static_cast<std::size_t>(curves)));
+          ranges.add(values->x(i),
+                     values->point_y_values(i).first(static_cast<std::size_t>(curves)));
         }
-        PointDrawing drawing(page, ranges.ranges(), swap, points, curves);
+        PointDrawing drawing(page, ranges.ranges(), swap, curves);
         for (int32_t i = 1; i <= points; ++i) {
-          drawing.place(values->x(i), values->point_y_values(i).first(static_cast<std::size_t>(curves)));
+          drawing.place(values->x(i),
+                        values->point_y_values(i).first(static_cast<std::size_t>(curves)));
         }
         const Raster& passed = drawing.raster();
         ASSERT_EQ(passed.grid.cells, held.grid.cells) << trial;

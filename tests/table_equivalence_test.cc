@@ -84,8 +84,8 @@ class TableEquivalenceTest : public ScratchFolderTest {
     const Outcome table = run(table_words);
 
     write_file(folder_ / "g.dat", numbers_file(c));
-    const auto m = static_cast<int32_t>(c.used.size()) - (c.x_is_position ? 0 : 1) -
-                   (c.keyed ? 1 : 0);
+    const auto m =
+        static_cast<int32_t>(c.used.size()) - (c.x_is_position ? 0 : 1) - (c.keyed ? 1 : 0);
     const int32_t first_y = c.x_is_position ? 1 : 2;
     std::vector<std::string> classic = {"g.dat", "-x", c.x_is_position ? "0" : "1", "-y"};
     for (int32_t k = 0; k < m; ++k) classic.push_back(std::to_string(first_y + k));
@@ -105,8 +105,8 @@ std::string long_table(int rows, int keys) {
   std::string text = "x;key;y\n";
   for (int i = 0; i < rows; ++i) {
     const int x = keys > 1 ? i / keys : i;
-    text += std::to_string(x) + ";" + std::to_string(i % keys) + ";" + std::to_string(i % 97) +
-            ",25\n";
+    text +=
+        std::to_string(x) + ";" + std::to_string(i % keys) + ";" + std::to_string(i % 97) + ",25\n";
   }
   return text;
 }
@@ -116,33 +116,92 @@ TEST_F(TableEquivalenceTest, TheTableRunIsTheClassicRunOfItsNumbers) {
   TableOptions skipping = csv;
   skipping.skip_invalid = true;
   const TableOptions blanks;
-  const std::string python = "t,sin,cos\r\n0,0,1\r\n0.5,0.479425539,0.877582562\r\n"
-                             "1,0.841470985,0.540302306\r\n-0,-0,1e-40\r\n";
+  const std::string python =
+      "t,sin,cos\r\n0,0,1\r\n0.5,0.479425539,0.877582562\r\n"
+      "1,0.841470985,0.540302306\r\n-0,-0,1e-40\r\n";
   const Case cases[] = {
       {"python csv, two curves", python, {"--csv", "-y", "sin", "cos"}, csv, {1, 2, 3}},
-      {"file page, swapped", python, {"--csv", "-x", "cos", "-y", "t"}, csv, {3, 1}, false, false,
+      {"file page, swapped",
+       python,
+       {"--csv", "-x", "cos", "-y", "t"},
+       csv,
+       {3, 1},
+       false,
+       false,
        {"-o", "out.txt", "-s"}},
-      {"table into a file", python, {"--csv", "-y", "3", "2", "3"}, csv, {1, 3, 2, 3}, false,
-       false, {"-n", "-o", "out.txt"}},
-      {"row positions as X", "a b\n5 6\n7 8\n", {"--header", "-x", "0", "-y", "b", "a"},
-       TableOptions{Separator::kSpace, HeaderChoice::kPresent, false}, {2, 1}, true},
-      {"skipped rows", "x,y\n1,2\n2,oops\n3,\n4,5\n", {"--csv", "--skip-invalid"}, skipping,
-       {1, 2}, false, false, {"-n"}},
+      {"table into a file",
+       python,
+       {"--csv", "-y", "3", "2", "3"},
+       csv,
+       {1, 3, 2, 3},
+       false,
+       false,
+       {"-n", "-o", "out.txt"}},
+      {"row positions as X",
+       "a b\n5 6\n7 8\n",
+       {"--header", "-x", "0", "-y", "b", "a"},
+       TableOptions{Separator::kSpace, HeaderChoice::kPresent, false},
+       {2, 1},
+       true},
+      {"skipped rows",
+       "x,y\n1,2\n2,oops\n3,\n4,5\n",
+       {"--csv", "--skip-invalid"},
+       skipping,
+       {1, 2},
+       false,
+       false,
+       {"-n"}},
       {"every row skipped", "x,y\n1,a\n", {"--csv", "--skip-invalid"}, skipping, {1, 2}},
       {"no row at all", "x,y\n", {"--csv"}, csv, {1, 2}, false, false, {"-n"}},
-      {"a family", "x k y\n1 10 5\n2 10 6\n1 20 7\n2 20 8\n", {"--sep=space", "-c", "k", "-y", "y"},
-       blanks, {1, 3, 2}, false, true},
+      {"a family",
+       "x k y\n1 10 5\n2 10 6\n1 20 7\n2 20 8\n",
+       {"--sep=space", "-c", "k", "-y", "y"},
+       blanks,
+       {1, 3, 2},
+       false,
+       true},
       {"the row limit", python, {"--csv", "--max-rows=3"}, csv, {1, 2}, false, false, {}, "3"},
-      {"the row limit just met", python, {"--csv", "--max-rows", "4"}, csv, {1, 2}, false, false,
-       {}, "4"},
-      {"more rows than a run holds: the page", long_table(5000, 1),
-       {"--csv", "-y", "3"}, csv, {1, 3}, false, false, {"-o", "out.txt"}},
-      {"more rows than a run holds: the table", long_table(3500, 1), {"--csv", "-y", "3", "2"},
-       csv, {1, 3, 2}, false, false, {"-n"}},
-      {"more rows than a run holds: a family", long_table(4000, 2), {"--csv", "-c", "2", "-y", "3"},
-       csv, {1, 3, 2}, false, true, {"-o", "out.txt"}},
-      {"more rows than a run holds: no family", long_table(4000, 3), {"--csv", "-c", "2", "-y", "3"},
-       csv, {1, 3, 2}, false, true, {"-n"}},
+      {"the row limit just met",
+       python,
+       {"--csv", "--max-rows", "4"},
+       csv,
+       {1, 2},
+       false,
+       false,
+       {},
+       "4"},
+      {"more rows than a run holds: the page",
+       long_table(5000, 1),
+       {"--csv", "-y", "3"},
+       csv,
+       {1, 3},
+       false,
+       false,
+       {"-o", "out.txt"}},
+      {"more rows than a run holds: the table",
+       long_table(3500, 1),
+       {"--csv", "-y", "3", "2"},
+       csv,
+       {1, 3, 2},
+       false,
+       false,
+       {"-n"}},
+      {"more rows than a run holds: a family",
+       long_table(4000, 2),
+       {"--csv", "-c", "2", "-y", "3"},
+       csv,
+       {1, 3, 2},
+       false,
+       true,
+       {"-o", "out.txt"}},
+      {"more rows than a run holds: no family",
+       long_table(4000, 3),
+       {"--csv", "-c", "2", "-y", "3"},
+       csv,
+       {1, 3, 2},
+       false,
+       true,
+       {"-n"}},
   };
   for (const Case& c : cases) check(c);
 }

@@ -25,16 +25,19 @@ std::string_view standard_message(int number) {
 }
 
 IoFailure io_failure(int number, std::string_view operation, std::string_view file_name) {
-  return IoFailure{number, operation, std::string(file_name),
-                   std::string(standard_message(number)), {}};
+  return IoFailure{
+      number, operation, std::string(file_name), std::string(standard_message(number)), {}};
 }
 
 namespace {
 
 IoFailure system_failure(int number, std::string_view operation, std::string_view file_name,
                          int error_number) {
-  return IoFailure{number, operation, std::string(file_name),
-                   error_number != 0 ? std::string(std::strerror(error_number)) : std::string(), {}};
+  return IoFailure{number,
+                   operation,
+                   std::string(file_name),
+                   error_number != 0 ? std::string(std::strerror(error_number)) : std::string(),
+                   {}};
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cassert>
 #include <span>
 
+#include "base/io_failure.h"
 #include "core/data_file_reader.h"
 #include "core/value_reader.h"
-#include "base/io_failure.h"
 
 namespace lpplot {
 
@@ -119,8 +119,8 @@ Status ClassicRows::start_pass() {
 RowRead ClassicRows::next_row(std::span<float> values) {
   if (rows_left_ == 0) return RowRead::kEnd;
   --rows_left_;
-  const ReadResult result = read_values(file_->reader(), counts_.column_count,
-                                        std::span<float>(row_).first(read_width_));
+  const ReadResult result =
+      read_values(file_->reader(), counts_.column_count, std::span<float>(row_).first(read_width_));
   if (result.outcome != ReadOutcome::kDone) {
     failure_ = Status::Fatal(read_failure(data_file_, result));
     return RowRead::kFailed;

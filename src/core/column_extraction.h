@@ -2,16 +2,16 @@
 #ifndef LPPLOT_CORE_COLUMN_EXTRACTION_H_
 #define LPPLOT_CORE_COLUMN_EXTRACTION_H_
 
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "base/file_ref.h"
 #include "base/run_values.h"
 #include "base/status.h"
 #include "core/data_file_reader.h"
 #include "core/plot_request.h"
 #include "core/row_source.h"
-
-#include <memory>
-#include <span>
-#include <vector>
 
 namespace lpplot {
 

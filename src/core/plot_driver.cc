@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <memory>
-#include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/file_ref.h"
@@ -113,8 +113,7 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
 // pass(visit) hands each point to visit(x, ys), as often as asked.
 template <typename Pass>
 Status write_passed_points(const PlotRequest& request, RunContext& context, const FileRef& data,
-                           int64_t count, int32_t curves, const Pass& pass,
-                           std::optional<PlotScale> ranges) {
+                           int32_t curves, const Pass& pass, std::optional<PlotScale> ranges) {
   if (!request.table_mode && !ranges) {
     ValueRanges found(curves);
     if (Status s = pass([&](float x, std::span<const float> ys) {
@@ -138,7 +137,7 @@ Status write_passed_points(const PlotRequest& request, RunContext& context, cons
     return table.finish();
   }
   const PageGeometry page = page_geometry(request.page_kind);
-  PointDrawing drawing(page, *ranges, request.swap_axes, count, curves);
+  PointDrawing drawing(page, *ranges, request.swap_axes, curves);
   if (Status s = pass([&](float x, std::span<const float> ys) {
         drawing.place(x, ys);
         return Status::Ok();
@@ -245,12 +244,11 @@ Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef&
         }
         return Status::Ok();
       };
-      return write_passed_points(request, context, data, static_cast<int64_t>(held.x.size()),
-                                 held.curves, pass, std::nullopt);
+      return write_passed_points(request, context, data, held.curves, pass, std::nullopt);
     }
   }
   const auto pass = [&](auto&& visit) { return each_point(rows, used, count, visit); };
-  return write_passed_points(request, context, data, count, used.curves, pass, ranges);
+  return write_passed_points(request, context, data, used.curves, pass, ranges);
 }
 
 // The table reading: a first pass judges every row, counts the rows read,
@@ -283,8 +281,8 @@ Status plot_table(const PlotRequest& request, RunContext& context, const FileRef
   const PassSummary& summary = reader.summary();
   if (summary.skipped != 0) {
     context.closing_note = "lpplot: skipped " + std::to_string(summary.skipped) + " of " +
-                           std::to_string(summary.rows) + " rows (first: " +
-                           describe_fault(*summary.first_fault) + ")\n";
+                           std::to_string(summary.rows) +
+                           " rows (first: " + describe_fault(*summary.first_fault) + ")\n";
   }
   const int64_t limit =
       request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();

@@ -101,7 +101,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // judge_field, told whether `text` stands in a buffer that stops number
 // scans right after it.
 [[gnu::always_inline]] inline FieldValue judge_text(std::string_view text, bool decimal_comma,
-                                                   bool stopped) {
+                                                    bool stopped) {
   if (text.empty()) return FieldValue{FieldValue::kEmpty, 0.0f, 0};
   const FieldValue not_number{FieldValue::kNotNumber, 0.0f, kInvalidReal};
   if (text.size() > kLongestNumber) return not_number;
@@ -113,24 +113,24 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
   const bool point = i < text.size() && (text[i] == '.' || (decimal_comma && text[i] == ','));
   if (point) ++i;
   if (i >= text.size() || !is_digit(text[i])) return not_number;
-  if (stopped && !(decimal_comma && text.find(',') != std::string_view::npos)) {
-    const NumberResult number = parse_number_stopped(text.data(), text.data() + text.size());
+  const auto value_of = [](const NumberResult& number) {
     if (number.condition != 0) return FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
     return FieldValue{FieldValue::kNumber, number.value, 0};
+  };
+  const std::size_t comma = decimal_comma ? text.find(',') : std::string_view::npos;
+  if (comma == std::string_view::npos) {
+    return value_of(stopped ? parse_number_stopped(text.data(), text.data() + text.size())
+                            : parse_number(text));
   }
-  std::array<char, kLongestNumber> copy;
-  if (decimal_comma && text.find(',') != std::string_view::npos &&
+  // One comma and no point: the comma is the decimal point.
+  if (text.find(',', comma + 1) == std::string_view::npos &&
       text.find('.') == std::string_view::npos) {
-    const std::size_t comma = text.find(',');
-    if (comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos) {
-      std::copy(text.begin(), text.end(), copy.begin());
-      copy[comma] = '.';
-      text = std::string_view(copy.data(), text.size());
-    }
+    std::array<char, kLongestNumber> copy;
+    std::copy(text.begin(), text.end(), copy.begin());
+    copy[comma] = '.';
+    return value_of(parse_number(std::string_view(copy.data(), text.size())));
   }
-  const NumberResult number = parse_number(text);
-  if (number.condition != 0) return FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
-  return FieldValue{FieldValue::kNumber, number.value, 0};
+  return value_of(parse_number(text));
 }
 
 }  // namespace
@@ -250,6 +250,33 @@ enum class Scanned { kRecord, kSkipped, kEnd, kFailed };
 
 using Lines = TableReader::Lines;
 
+// The content of a quoted field, from its opening quote on: the separator
+// and line ends are ordinary characters there (each line end still counts a
+// line), "" is one quote, and the end of the file closes it. Returns the
+// character after the closing quote.
+template <typename Source, typename Sink>
+int scan_quoted(Source& source, int64_t& line, Sink& sink) {
+  source.advance();
+  for (int c = source.peek(); c >= 0; c = source.peek()) {
+    source.advance();
+    if (c == '"') {
+      if (source.peek() != '"') break;
+      source.advance();
+    } else if (c == '\r') {
+      if (source.peek() == '\n') {
+        sink.put('\r');
+        c = '\n';
+        source.advance();
+      }
+      ++line;
+    } else if (c == '\n') {
+      ++line;
+    }
+    sink.put(static_cast<char>(c));
+  }
+  return source.peek();
+}
+
 // Reads one record of `source`, counting lines in `line`: a comment or a
 // blank record is kSkipped; a record hands each of its fields to `sink`
 // (begin(column, line), put(char) for each byte of its content, end()).
@@ -306,27 +333,7 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
     for (;;) {
       sink.begin(++column, line);
       for (; c == ' ' || (c == '\t' && separator != '\t'); c = source.peek()) source.advance();
-      if (c == '"') {
-        source.advance();
-        for (c = source.peek(); c >= 0; c = source.peek()) {
-          source.advance();
-          if (c == '"') {
-            if (source.peek() != '"') break;
-            source.advance();
-          } else if (c == '\r') {
-            if (source.peek() == '\n') {
-              sink.put('\r');
-              c = '\n';
-              source.advance();
-            }
-            ++line;
-          } else if (c == '\n') {
-            ++line;
-          }
-          sink.put(static_cast<char>(c));
-        }
-        c = source.peek();
-      }
+      if (c == '"') c = scan_quoted(source, line, sink);
       // Text after a closing quote is kept as part of the field.
       for (; c >= 0 && c != separator && !is_line_end(c); c = source.peek()) {
         sink.put(static_cast<char>(c));
@@ -375,8 +382,7 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
   if (source.end - source.next < kWindow) source.refill();
   const char* const base = source.buffer.data();
   const char* q = base + source.next;
-  const char* const lf =
-      static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
+  const char* const lf = static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
   if (lf == nullptr) return Fast::kNotFast;
   const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
   const auto kind = [&](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
@@ -446,8 +452,7 @@ struct AllFields {
 // The fields of the used columns of one record, each kept once however
 // often the run uses it.
 struct TableReader::UsedFields {
-  explicit UsedFields(const std::vector<int32_t>& used) {
-    columns = used;
+  explicit UsedFields(const std::vector<int32_t>& used) : columns(used) {
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
     texts.resize(columns.size());
@@ -463,7 +468,7 @@ struct TableReader::UsedFields {
   std::vector<float> numbers;    // their values, once judged
   std::vector<std::size_t> slot_of_use;
   std::array<uint8_t, 256> kinds{};  // fast_record's, for the separator in use
-  std::size_t next_slot = 0;  // the first used column not reached yet
+  std::size_t next_slot = 0;         // the first used column not reached yet
   FieldText* current = nullptr;
   int32_t field_count = 0;
 
@@ -576,24 +581,24 @@ Status TableReader::start_pass() {
 }
 
 Status TableReader::fail_row(const FieldFault& fault) {
-  IoFailure failure = io_failure(fault.condition, kOpRead, data_file_.name);
-  failure.note = "lpplot: " + describe_fault(fault) + "\n";
-  return Status::Fatal(std::move(failure));
+  IoFailure report = io_failure(fault.condition, kOpRead, data_file_.name);
+  report.note = "lpplot: " + describe_fault(fault) + "\n";
+  return Status::Fatal(std::move(report));
 }
 
 RowRead TableReader::next_row(std::span<float> values) {
   assert(values.size() == used_columns_.size());
-  const char separator = separator_char(separator_);
-  const bool decimal_comma = separator == ';' || separator == '\t';
+  const char split = separator_char(separator_);
+  const bool decimal_comma = split == ';' || split == '\t';
   UsedFields& fields = *fields_;
   for (;;) {
     fields.reset();
     Scanned scanned = Scanned::kRecord;
-    const Fast fast = fast_record(*source_, separator, fields.kinds, lines_, fields);
+    const Fast fast = fast_record(*source_, split, fields.kinds, lines_, fields);
     if (fast == Fast::kSkipped) continue;
     if (fast == Fast::kNotFast) {
       fields.reset();
-      scanned = scan_record(*source_, separator, lines_, fields);
+      scanned = scan_record(*source_, split, lines_, fields);
     }
     if (scanned == Scanned::kSkipped) continue;
     if (scanned == Scanned::kEnd) return RowRead::kEnd;
@@ -650,17 +655,18 @@ RowRead TableReader::next_row(std::span<float> values) {
       failure_ = fail_row(*fault);
       return RowRead::kFailed;
     }
-    for (std::size_t u = 0; u < values.size(); ++u) values[u] = fields.numbers[fields.slot_of_use[u]];
+    for (std::size_t u = 0; u < values.size(); ++u)
+      values[u] = fields.numbers[fields.slot_of_use[u]];
     return RowRead::kRow;
   }
 }
 
 StatusOr<std::vector<std::string>> TableReader::first_record_fields() {
   if (Status s = start_pass(); !s.ok()) return s;
-  const char separator = separator_char(separator_);
+  const char split = separator_char(separator_);
   for (;;) {
     AllFields all;
-    const Scanned scanned = scan_record(*source_, separator, lines_, all);
+    const Scanned scanned = scan_record(*source_, split, lines_, all);
     if (scanned == Scanned::kSkipped) continue;
     if (scanned == Scanned::kFailed) {
       return Status::Fatal(io_failure(kReadRefused, kOpRead, data_file_.name));

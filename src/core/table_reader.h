@@ -26,10 +26,10 @@ namespace lpplot {
 
 // The field that made a row fail, as the reports show it.
 struct FieldFault {
-  int64_t line = 0;          // where the field starts; for a missing one, where its row ends
-  int32_t column = 0;        // from 1
-  std::string text;          // its first 40 bytes, control bytes as '?'; "" when missing
-  int condition = 0;         // kInvalidReal, or kRealOverflow beyond a 4-byte real
+  int64_t line = 0;    // where the field starts; for a missing one, where its row ends
+  int32_t column = 0;  // from 1
+  std::string text;    // its first 40 bytes, control bytes as '?'; "" when missing
+  int condition = 0;   // kInvalidReal, or kRealOverflow beyond a 4-byte real
 };
 
 // "line N, column M: \"TEXT\"".

@@ -278,7 +278,10 @@ std::optional<std::string> unknown_column_message(const std::vector<std::string>
       if (!list.empty()) list += ", ";
       list += column;
     }
-    if (list.size() > kShownNames) list = list.substr(0, kShownNames - 3) + "...";
+    if (list.size() > kShownNames) {
+      list.resize(kShownNames - 3);
+      list += "...";
+    }
     return message + "the header has: " + shown(list) + "\n";
   }
   return std::nullopt;

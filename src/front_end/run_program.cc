@@ -7,9 +7,9 @@
 
 #include "base/file_ref.h"
 #include "base/status_or.h"
+#include "core/data_file_reader.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
-#include "core/data_file_reader.h"
 #include "core/table_reader.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
@@ -49,6 +49,39 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
     return kStatusFailure;
   }
   return exit_status;
+}
+
+// Column names need the header: the data file is opened (a missing one is
+// reported as ever), its first record read, and the options applied once
+// more with the names it gives. The exit status when the run ends here: a
+// name no column has, an option error the numbers make, a failed read.
+std::optional<int> resolve_column_names(std::span<const std::string> words,
+                                        std::size_t first_option, Destinations& destinations,
+                                        RunContext& context, PlotRequest& request) {
+  File& err = context.platform.standard(StandardStream::kError);
+  FileRef data = locate_file(request.data_file, context.folder, context.platform);
+  data.file = context.data_copy;
+  if (Status s = hold_data_file(data); !s.ok()) return finish(destinations, err, s, kStatusFailure);
+  context.data_copy = data.file;
+  StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
+  if (request.table->header != HeaderChoice::kAbsent) {
+    TableReader reader(data, *request.table, {});
+    header = reader.first_record_fields();
+    if (!header.ok()) return finish(destinations, err, header.status(), kStatusFailure);
+  }
+  const std::vector<std::string>* names = header.value().empty() ? nullptr : &header.value();
+  if (const auto unknown = unknown_column_message(request.column_names, names)) {
+    [[maybe_unused]] const Transfer written = err.write_all(*unknown);
+    return finish(destinations, err, Status::Ok(), kStatusFailure);
+  }
+  const std::string data_file = request.data_file;
+  request = PlotRequest{};
+  request.data_file = data_file;
+  if (const auto message = parse_command_line(words, first_option, request, names)) {
+    return finish(destinations, err, fatal_option_error(destinations.console, *message),
+                  kStatusFailure);
+  }
+  return std::nullopt;
 }
 
 // Runs the program up to its end through `finish`. `read_name` follows the
@@ -102,31 +135,9 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
   }
 
   if (!request.column_names.empty()) {
-    // Column names need the header: the data file is opened (a missing one
-    // is reported as ever) and the options are applied once more with the
-    // names it gives.
-    FileRef data = locate_file(request.data_file, folder, platform);
-    data.file = context.data_copy;
-    if (Status s = hold_data_file(data); !s.ok()) return finish(destinations, err, s, kStatusFailure);
-    context.data_copy = data.file;
-    StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
-    if (request.table->header != HeaderChoice::kAbsent) {
-      TableReader reader(data, *request.table, {});
-      header = reader.first_record_fields();
-      if (!header.ok()) return finish(destinations, err, header.status(), kStatusFailure);
-    }
-    const std::vector<std::string>* names =
-        header.value().empty() ? nullptr : &header.value();
-    if (const auto unknown = unknown_column_message(request.column_names, names)) {
-      [[maybe_unused]] const Transfer written = err.write_all(*unknown);
-      return finish(destinations, err, Status::Ok(), kStatusFailure);
-    }
-    const std::string data_file = request.data_file;
-    request = PlotRequest{};
-    request.data_file = data_file;
-    if (const auto message = parse_command_line(words, first_option, request, names)) {
-      return finish(destinations, err, fatal_option_error(destinations.console, *message),
-                    kStatusFailure);
+    if (const std::optional<int> ended =
+            resolve_column_names(words, first_option, destinations, context, request)) {
+      return *ended;
     }
   }
 

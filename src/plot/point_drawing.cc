@@ -43,18 +43,14 @@ PlotScale ValueRanges::ranges() const {
 }
 
 PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, bool swap_axes,
-                           int64_t points, int32_t curves)
+                           int32_t curves)
     : page_(page),
       swap_axes_(swap_axes),
       curves_(curves),
       raster_(start_raster(page, ranges, swap_axes)),
       x_axis_(x_axis_cells(page, raster_.scale, swap_axes)),
       y_axis_(y_axis_cells(page, raster_.scale, swap_axes)) {
-  // The same choice as for held points: the boundaries pay off for many
-  // points, and give the cells the formula gives.
-  const int64_t evaluations = points * (curves + 1);
-  if (boundaries_apply(x_axis_) && boundaries_apply(y_axis_) &&
-      evaluations > 4 * int64_t{page.rows + page.columns}) {
+  if (boundaries_apply(x_axis_) && boundaries_apply(y_axis_)) {
     x_cells_.emplace(x_axis_);
     y_cells_.emplace(y_axis_);
   }

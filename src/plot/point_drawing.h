@@ -38,12 +38,13 @@ class ValueRanges {
   std::array<float, kCurveCapacity> y_min_{}, y_max_{};
 };
 
-// The raster of `points` points of `curves` curves to the given ranges,
-// drawn as the points come.
+// The raster of points of `curves` curves to the given ranges, drawn as the
+// points come. It is meant for many points: their cells are found from the
+// axes' boundaries wherever those apply, which gives the cells the formula
+// gives.
 class PointDrawing {
  public:
-  PointDrawing(const PageGeometry& page, const PlotScale& ranges, bool swap_axes, int64_t points,
-               int32_t curves);
+  PointDrawing(const PageGeometry& page, const PlotScale& ranges, bool swap_axes, int32_t curves);
   void place(float x, std::span<const float> ys);
   const Raster& raster() const { return raster_; }
 
