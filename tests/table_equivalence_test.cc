@@ -208,3 +208,53 @@ TEST_F(TableEquivalenceTest, TheTableRunIsTheClassicRunOfItsNumbers) {
 
 }  // namespace
 }  // namespace lpplot
+
+namespace lpplot {
+namespace {
+
+// More rows than a run holds, as a family, give the page of the curves
+// written as columns of a file the run holds: a family is plotted as if
+// the data file had held one column per curve. And a key column that makes
+// no family changes nothing.
+TEST_F(TableEquivalenceTest, AFamilyOfManyRowsIsItsCurvesAsColumns) {
+  std::string family = "x key y\n";
+  std::string columns;
+  std::string rows;
+  for (int x = 0; x < 2000; ++x) {
+    const int a = (x * 7) % 101;
+    const int b = (x * 13) % 89 - 40;
+    family += std::to_string(x) + " 5 " + std::to_string(a) + "\n";
+    family += std::to_string(x) + " -2 " + std::to_string(b) + "\n";
+    columns += std::to_string(x) + " " + std::to_string(a) + " " + std::to_string(b) + "\n";
+  }
+  write_file(folder_ / "family.dat", family);
+  write_file(folder_ / "columns.dat", columns);
+  for (const bool table_mode : {false, true}) {
+    std::vector<std::string> output = {"-o", "out.txt"};
+    if (table_mode) output = {"-n"};
+    std::vector<std::string> words = {"family.dat", "--header", "-c", "key", "-y", "y"};
+    words.insert(words.end(), output.begin(), output.end());
+    const Outcome from_family = run(words);
+    std::vector<std::string> classic = {"columns.dat", "-y", "2", "3"};
+    classic.insert(classic.end(), output.begin(), output.end());
+    const Outcome from_columns = run(classic);
+    EXPECT_EQ(from_family.status, 0);
+    EXPECT_EQ(from_family.out, from_columns.out);
+    EXPECT_EQ(from_family.file, from_columns.file);
+    EXPECT_FALSE(from_columns.file.empty() && from_columns.out.empty());
+  }
+  // Three keys over rows that are no grid: the columns as they are.
+  std::string no_family;
+  for (int i = 0; i < 3500; ++i) {
+    no_family +=
+        std::to_string(i) + " " + std::to_string(i % 3) + " " + std::to_string(i % 17) + "\n";
+  }
+  write_file(folder_ / "nofamily.dat", no_family + "3500 9 1\n");
+  const Outcome keyed = run({"nofamily.dat", "--no-header", "-c", "2", "-y", "3", "-o", "out.txt"});
+  const Outcome plain = run({"nofamily.dat", "--no-header", "-y", "3", "-o", "out.txt"});
+  EXPECT_EQ(keyed.status, 0);
+  EXPECT_EQ(keyed.file, plain.file);
+}
+
+}  // namespace
+}  // namespace lpplot
