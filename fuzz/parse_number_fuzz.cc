@@ -1,4 +1,5 @@
-// Converts arbitrary text with parse_number. A result must be a finite float
+// Converts arbitrary text with parse_number (and parse_number_stopped, which
+// must agree with it bit for bit). A result must be a finite float
 // within range; and for the plain decimal forms with at most 18 significant
 // digits, which need no cut, it must equal the C library's correctly rounded
 // double, rounded to a float.
@@ -65,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 100) return 0;  // longer values never reach the conversion
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const lpplot::NumberResult r = lpplot::parse_number(text);
+  // The same text in a buffer that stops scans after it reads alike.
+  std::string stopped(text);
+  stopped.append(16, '\0');
+  const lpplot::NumberResult s =
+      lpplot::parse_number_stopped(stopped.data(), stopped.data() + text.size());
+  if (s.condition != r.condition || std::memcmp(&s.value, &r.value, sizeof s.value) != 0) {
+    __builtin_trap();
+  }
   if (r.condition == 0 && !(std::fabs(r.value) <= std::numeric_limits<float>::max()))
     __builtin_trap();
   if (r.condition != 0 && r.condition != lpplot::kInvalidReal &&

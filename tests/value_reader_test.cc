@@ -350,13 +350,19 @@ struct NumberCase {
   int condition = 0;
 };
 
-// Each text gives its condition and, when it is a number, exactly its value.
+// Each text gives its condition and, when it is a number, exactly its value;
+// read where it stands in a buffer that stops scans after it, too.
 void expect_parsed(std::span<const NumberCase> cases) {
   for (const NumberCase& c : cases) {
-    const NumberResult r = parse_number(c.text);
-    EXPECT_EQ(r.condition, c.condition) << c.text;
-    if (c.condition == 0) {
-      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+    std::string stopped(c.text);
+    stopped.append(16, '\0');
+    for (const NumberResult r :
+         {parse_number(c.text),
+          parse_number_stopped(stopped.data(), stopped.data() + c.text.size())}) {
+      EXPECT_EQ(r.condition, c.condition) << c.text;
+      if (c.condition == 0) {
+        EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+      }
     }
   }
 }
