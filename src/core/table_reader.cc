@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "base/io_failure.h"
@@ -248,6 +249,12 @@ namespace {
 // What ended a record.
 enum class Scanned { kRecord, kSkipped, kEnd, kFailed };
 
+// The number of the next field. A record of more fields than column
+// numbers go (a line of gigabytes of commas) numbers the rest as the last.
+int32_t next_column(int32_t column) {
+  return column == std::numeric_limits<int32_t>::max() ? column : column + 1;
+}
+
 using Lines = TableReader::Lines;
 
 // The content of a quoted field, from its opening quote on: the separator
@@ -285,7 +292,7 @@ int scan_quoted(Source& source, int64_t& line, Sink& sink) {
 template <typename Source, typename Sink>
 Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
   int64_t& line = lines.line;
-  int tabs = 0;
+  uint64_t tabs = 0;
   int c = source.peek();
   for (; is_blank(c); c = source.peek()) {
     if (c == '\t') ++tabs;
@@ -309,7 +316,7 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
   int32_t column = 0;
   if (separator == ' ') {
     for (;;) {
-      sink.begin(++column, line);
+      sink.begin(column = next_column(column), line);
       for (; c >= 0 && !is_blank(c) && !is_line_end(c); c = source.peek()) {
         sink.put(static_cast<char>(c));
         source.advance();
@@ -326,12 +333,12 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
     // are empty.
     if (separator == '\t') {
       for (; tabs != 0; --tabs) {
-        sink.begin(++column, line);
+        sink.begin(column = next_column(column), line);
         sink.end();
       }
     }
     for (;;) {
-      sink.begin(++column, line);
+      sink.begin(column = next_column(column), line);
       for (; c == ' ' || (c == '\t' && separator != '\t'); c = source.peek()) source.advance();
       if (c == '"') c = scan_quoted(source, line, sink);
       // Text after a closing quote is kept as part of the field.
@@ -407,7 +414,7 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
       const char* b = q;
       while (a != b && is_blank(*a)) ++a;
       while (b != a && is_blank(b[-1])) --b;
-      fields.begin(++column, line);
+      fields.begin(column = next_column(column), line);
       if (fields.current != nullptr) {
         fields.current->set_in_place(std::string_view(a, static_cast<std::size_t>(b - a)), line);
       }
