@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -55,8 +56,21 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
         }
         const Raster& passed = drawing.raster();
         ASSERT_EQ(passed.grid.cells, held.grid.cells) << trial;
-        // Bit for bit, so that the sign of a zero counts.
-        ASSERT_EQ(std::memcmp(&passed.scale, &held.scale, sizeof held.scale), 0) << trial;
+        // The ranges and steps bit for bit, so that the sign of a zero
+        // counts; the ticks (extended values, whose padding means nothing)
+        // by value and sign.
+        const auto floats = [](const PlotScale& scale) {
+          return std::array<float, 6>{scale.x_min, scale.x_max,  scale.y_min,
+                                      scale.y_max, scale.x_step, scale.y_step};
+        };
+        const std::array<float, 6> a = floats(passed.scale);
+        const std::array<float, 6> b = floats(held.scale);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << trial;
+        for (std::size_t t = 0; t < held.scale.tick_values.size(); ++t) {
+          ASSERT_TRUE(passed.scale.tick_values[t] == held.scale.tick_values[t]) << trial;
+          ASSERT_EQ(sign_bit(passed.scale.tick_values[t]), sign_bit(held.scale.tick_values[t]))
+              << trial;
+        }
       }
     }
   }
