@@ -60,7 +60,7 @@ class ClassicRows : public RowSource {
   RowBuffer row_{};
   std::vector<const float*> sources_;
   std::size_t read_width_ = 0;
-  int32_t rows_left_ = 0;
+  int64_t rows_left_ = 0;
   std::unique_ptr<DataFile> file_;
   Status failure_;
 };
