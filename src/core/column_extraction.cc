@@ -5,7 +5,6 @@
 #include <cassert>
 #include <span>
 
-#include "base/io_failure.h"
 #include "core/data_file_reader.h"
 #include "core/value_reader.h"
 
@@ -129,28 +128,6 @@ RowRead ClassicRows::next_row(std::span<float> values) {
   }
   for (std::size_t u = 0; u < values.size(); ++u) values[u] = *sources_[u];
   return RowRead::kRow;
-}
-
-Status extract_rows(RowSource& rows, const PlotRequest& request, int32_t row_count,
-                    RunValues& values) {
-  assert(row_count >= 0 && row_count <= kPointCapacity);
-  values.set_point_count(row_count);
-  values.set_curve_count(request.y_count);
-  if (Status s = rows.start_pass(); !s.ok()) return s;
-  const UsedColumns used = used_columns(request);
-  std::array<float, kCurveCapacity + 2> row{};
-  const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
-  const std::size_t first_y = used.x_from_column ? 1 : 0;
-  for (int32_t i = 1; i <= row_count; ++i) {
-    const RowRead read = rows.next_row(read_into);
-    if (read == RowRead::kFailed) return rows.failure();
-    if (read == RowRead::kEnd) return Status::Fatal(io_failure(kEndOfFile, kOpRead, ""));
-    values.x(i) = used.x_from_column ? row[0] : static_cast<float>(i);
-    std::copy_n(row.begin() + static_cast<std::ptrdiff_t>(first_y), used.curves,
-                values.point_y_values(i).begin());
-    if (used.keyed) values.curve_key(i) = row[first_y + static_cast<std::size_t>(used.curves)];
-  }
-  return Status::Ok();
 }
 
 }  // namespace lpplot

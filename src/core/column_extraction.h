@@ -65,14 +65,6 @@ class ClassicRows : public RowSource {
   Status failure_;
 };
 
-// Reads `row_count` rows of `rows` (one pass) into the run's values: x(i)
-// is the row's X, or i itself when X is the row's position; y(k, i) its
-// k-th Y column; curve_key(i) its key. Sets the point count to row_count
-// and the curve count to request.y_count. Fails with the source's failure.
-// REQUIRES: 0 <= row_count <= kPointCapacity, and the source has as many.
-Status extract_rows(RowSource& rows, const PlotRequest& request, int32_t row_count,
-                    RunValues& values);
-
 }  // namespace lpplot
 
 #endif  // LPPLOT_CORE_COLUMN_EXTRACTION_H_

@@ -222,20 +222,11 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
   return family;
 }
 
-// The steps after the reading, for `count` rows of `rows`: a run that holds
-// them goes the way every held run goes; more rows are passed over again
-// for each step, and only a family holds its values.
-Status plot_rows(const PlotRequest& request, RunContext& context, const FileRef& data,
-                 RowSource& rows, int64_t count, std::optional<PlotScale> ranges) {
+// The steps after the reading for more rows than a run holds: the rows are
+// passed over again for each step, and only a family holds its values.
+Status plot_many_rows(const PlotRequest& request, RunContext& context, const FileRef& data,
+                      RowSource& rows, int64_t count, std::optional<PlotScale> ranges) {
   const UsedColumns used = used_columns(request);
-  if (count <= kPointCapacity) {
-    const auto run_values = zeroed_run_values();
-    RunValues& values = *run_values;
-    if (Status s = extract_rows(rows, request, static_cast<int32_t>(count), values); !s.ok()) {
-      return s;
-    }
-    return write_held_values(request, context, data, values);
-  }
   if (request.curve_column != 0) {
     const StatusOr<HeldFamily> family = hold_family(rows, used, count);
     if (!family.ok()) return family.status();
@@ -297,7 +288,7 @@ Status plot_table(const PlotRequest& request, RunContext& context, const FileRef
     values.set_curve_count(request.y_count);
     return write_held_values(request, context, data, values);
   }
-  return plot_rows(request, context, data, reader, count, ranges.ranges());
+  return plot_many_rows(request, context, data, reader, count, ranges.ranges());
 }
 
 }  // namespace
@@ -324,7 +315,7 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
     return write_held_values(request, context, data, values);
   }
   ClassicRows rows(data, counts.value(), request, row);
-  return plot_rows(request, context, data, rows, counts.value().row_count, std::nullopt);
+  return plot_many_rows(request, context, data, rows, counts.value().row_count, std::nullopt);
 }
 
 }  // namespace lpplot
