@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t u = 0; u < values.size(); ++u) {
       char field[32];
       std::snprintf(field, sizeof field, "%.9g", static_cast<double>(values[u]));
-      g += (u == 0 ? "" : " ") + std::string(field);
+      if (u != 0) g += ' ';
+      g += field;
     }
     g += '\n';
   }

@@ -69,7 +69,10 @@ class TableEquivalenceTest : public ScratchFolderTest {
       for (std::size_t u = 0; u < values.size(); ++u) {
         char field[32];
         std::snprintf(field, sizeof field, "%.9g", static_cast<double>(values[u]));
-        g += (u == 0 ? "" : " ") + std::string(field);
+        // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict)
+        // about a literal added before a temporary string.
+        if (u != 0) g += ' ';
+        g += field;
       }
       g += '\n';
     }
