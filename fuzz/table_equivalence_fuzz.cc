@@ -23,8 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "core/table_reader.h"
 #include "front_end/run_program.h"
 
@@ -50,7 +50,7 @@ Outcome run(std::vector<std::string> words) {
   std::error_code ignored;
   fs::remove(folder / "out.txt", ignored);
   words.insert(words.begin(), "lpplot");
-  lpplot::MemoryPlatform platform;
+  lpplot::BufferPlatform platform;
   Outcome outcome;
   outcome.status = lpplot::run_program(words, platform, folder);
   outcome.out = platform.output().written();
@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   write(folder / "t.dat", table);
   const Outcome table_run = run(words);
 
-  lpplot::FileRef file;
+  lpplot::DataFile file;
   file.name = "t.dat";
-  file.file = std::make_shared<lpplot::MemoryFile>(table);
+  file.file = std::make_shared<lpplot::BufferFile>(table);
   lpplot::TableReader reader(file, options, used);
   std::string g;
   bool failed = !reader.start_pass().ok();

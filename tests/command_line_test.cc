@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "front_end/run_program.h"
 
 namespace lpplot {
@@ -48,9 +48,11 @@ TEST(NumberValue, KeepsTheFullValueUpToTheLargestInteger) {
   for (const Case& c : cases) EXPECT_EQ(number_value(c.word), c.expected) << c.word;
 }
 
-std::optional<std::string> parse(std::vector<std::string> words, PlotRequest& request) {
+ParsedOptions parse(std::vector<std::string> words) {
   words.insert(words.begin(), {"lpplot", "data.dat"});
-  return parse_command_line(words, 2, request);
+  PlotRequest start;
+  start.data_file = "data.dat";
+  return parse_command_line(words, 2, start);
 }
 
 TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
@@ -58,7 +60,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
     int32_t y_count = 1, x_column = 1, curve_column = 0;
     PageKind page_kind = PageKind::kScreen;
     bool swap_axes = false, table_mode = false;
-    std::array<int32_t, 10> y_columns{2};
+    std::array<int32_t, kCurveCapacity> y_columns{2};
     std::string output_file;  // trimmed
   };
   struct Case {
@@ -79,6 +81,13 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
          e.page_kind = PageKind::kFile;
          e.output_file = "-y";
        })},
+      // The name is kept without the blanks around it; a blank name stays
+      // empty, to be asked for.
+      {{"-o", "  out.lst "}, with([](Expected& e) {
+         e.page_kind = PageKind::kFile;
+         e.output_file = "out.lst";
+       })},
+      {{"-o", "   "}, with([](Expected& e) { e.page_kind = PageKind::kFile; })},
       {{"-c", "3", "-x", "3"}, with([](Expected& e) {
          e.curve_column = 3;
          e.x_column = 3;
@@ -106,17 +115,19 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
   for (const Case& c : cases) {
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    PlotRequest request;
-    EXPECT_EQ(parse(c.words, request), std::nullopt) << line;
+    const ParsedOptions parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, std::nullopt) << line;
+    const PlotRequest& request = parsed.request;
     const Expected& e = c.expected;
+    EXPECT_EQ(request.data_file, "data.dat") << line;
     EXPECT_EQ(request.y_count, e.y_count) << line;
     EXPECT_EQ(request.y_columns, e.y_columns) << line;
     EXPECT_EQ(request.x_column, e.x_column) << line;
     EXPECT_EQ(request.curve_column, e.curve_column) << line;
-    EXPECT_EQ(request.page_kind, e.page_kind) << line;
-    EXPECT_EQ(request.swap_axes, e.swap_axes) << line;
+    EXPECT_EQ(request.page.kind, e.page_kind) << line;
+    EXPECT_EQ(request.page.swap_axes, e.swap_axes) << line;
     EXPECT_EQ(request.table_mode, e.table_mode) << line;
-    EXPECT_EQ(request.output_file, name_field(e.output_file)) << line;
+    EXPECT_EQ(request.output_file, e.output_file) << line;
   }
 }
 
@@ -153,7 +164,7 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    MemoryPlatform platform;
+    BufferPlatform platform;
     const int status = run_program(words, platform, std::filesystem::temp_directory_path());
     EXPECT_EQ(platform.output().written(), c.expected_out) << line;
     EXPECT_EQ(platform.error().written(), "") << line;
@@ -201,8 +212,9 @@ TEST(LongOptions, SetTheTableReadingAndTheRowLimit) {
   for (const Case& c : cases) {
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    PlotRequest request;
-    EXPECT_EQ(parse(c.words, request), std::nullopt) << line;
+    const ParsedOptions parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, std::nullopt) << line;
+    const PlotRequest& request = parsed.request;
     ASSERT_EQ(request.table.has_value(), c.table.has_value()) << line;
     if (c.table) {
       EXPECT_EQ(request.table->separator, c.table->separator) << line;
@@ -221,17 +233,16 @@ TEST(LongOptions, EveryMalformedOneIsTheIllegalOption) {
       {"--legend2"},     {"--help"},         {"--"},         {"--sep=SPACE"},
   };
   for (const auto& words : cases) {
-    PlotRequest request;
-    EXPECT_EQ(parse(words, request), "ILLEGAL OPTION") << words[0];
+    EXPECT_EQ(parse(words).error, "ILLEGAL OPTION") << words[0];
   }
 }
 
 TEST(LongOptions, NamesStandForColumnsOnlyWithTheTableReading) {
-  PlotRequest classic;
-  EXPECT_EQ(parse({"-x", "t"}, classic), "in x-option ...\n");
+  EXPECT_EQ(parse({"-x", "t"}).error, "in x-option ...\n");
 
-  PlotRequest table;
-  EXPECT_EQ(parse({"--csv", "-x", "t", "-y", "sin", "3", "t", "-c", "key"}, table), std::nullopt);
+  const ParsedOptions named = parse({"--csv", "-x", "t", "-y", "sin", "3", "t", "-c", "key"});
+  EXPECT_EQ(named.error, std::nullopt);
+  const PlotRequest& table = named.request;
   EXPECT_EQ(table.column_names, (std::vector<std::string>{"t", "sin", "key"}));
   EXPECT_EQ(table.x_column, -1);
   EXPECT_EQ(table.y_count, 3);
@@ -242,25 +253,22 @@ TEST(LongOptions, NamesStandForColumnsOnlyWithTheTableReading) {
 
   // With the header, names are column numbers and today's rules apply.
   const std::vector<std::string> header = {"t", "sin", "t", "key"};
-  PlotRequest resolved;
-  EXPECT_EQ(parse_command_line(std::vector<std::string>{"lpplot", "d", "--csv", "-x", "t", "-y",
-                                                        "sin", "-c", "key"},
-                               2, resolved, &header),
-            std::nullopt);
-  EXPECT_EQ(resolved.x_column, 1);
-  EXPECT_EQ(resolved.y_columns[0], 2);
-  EXPECT_EQ(resolved.curve_column, 4);
-  PlotRequest same;
+  const ParsedOptions resolved = parse_command_line(
+      std::vector<std::string>{"lpplot", "d", "--csv", "-x", "t", "-y", "sin", "-c", "key"}, 2,
+      PlotRequest{}, &header);
+  EXPECT_EQ(resolved.error, std::nullopt);
+  EXPECT_EQ(resolved.request.x_column, 1);
+  EXPECT_EQ(resolved.request.y_columns[0], 2);
+  EXPECT_EQ(resolved.request.curve_column, 4);
   EXPECT_EQ(
       parse_command_line(std::vector<std::string>{"lpplot", "d", "--csv", "-x", "sin", "-c", "2"},
-                         2, same, &header),
+                         2, PlotRequest{}, &header)
+          .error,
       "in c-option ...\n");
   // The same name twice is caught before the header is read.
-  PlotRequest twice;
-  EXPECT_EQ(parse({"--csv", "-x", "t", "-c", "t"}, twice), "in c-option ...\n");
+  EXPECT_EQ(parse({"--csv", "-x", "t", "-c", "t"}).error, "in c-option ...\n");
   // -s and -n take no names.
-  PlotRequest flag;
-  EXPECT_EQ(parse({"--csv", "-s", "t"}, flag), "in s-option ...\n");
+  EXPECT_EQ(parse({"--csv", "-s", "t"}).error, "in s-option ...\n");
 }
 
 TEST(LongOptions, AnUnknownNameListsTheHeader) {

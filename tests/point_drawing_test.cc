@@ -42,14 +42,14 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
     }
     for (const PageKind kind : {PageKind::kScreen, PageKind::kFile}) {
       for (const bool swap : {false, true}) {
-        const PageGeometry page = page_geometry(kind);
-        const Raster held = rasterise_plot(page, *values, swap);
+        const PageGeometry page = page_geometry(PageOptions{kind, swap});
+        const Raster held = rasterise_plot(page, *values);
         ValueRanges ranges(curves);
         for (int32_t i = 1; i <= points; ++i) {
           ranges.add(values->x(i),
                      values->point_y_values(i).first(static_cast<std::size_t>(curves)));
         }
-        PointDrawing drawing(page, ranges.ranges(), swap, curves);
+        PointDrawing drawing(page, ranges.ranges(), curves);
         for (int32_t i = 1; i <= points; ++i) {
           drawing.place(values->x(i),
                         values->point_y_values(i).first(static_cast<std::size_t>(curves)));

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "core/table_reader.h"
 #include "front_end/run_program.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -43,7 +43,7 @@ class TableEquivalenceTest : public ScratchFolderTest {
   Outcome run(std::vector<std::string> words) {
     std::filesystem::remove(folder_ / "out.txt");
     words.insert(words.begin(), "lpplot");
-    MemoryPlatform platform;
+    BufferPlatform platform;
     Outcome outcome;
     outcome.status = run_program(words, platform, folder_);
     outcome.out = platform.output().written();
@@ -58,9 +58,9 @@ class TableEquivalenceTest : public ScratchFolderTest {
 
   // G, built from the rows the table reader reads.
   std::string numbers_file(const Case& c) {
-    FileRef data;
+    DataFile data;
     data.name = "t.dat";
-    data.file = std::make_shared<MemoryFile>(c.table);
+    data.file = std::make_shared<BufferFile>(c.table);
     TableReader reader(data, c.options, c.used);
     EXPECT_TRUE(reader.start_pass().ok()) << c.name;
     std::vector<float> values(c.used.size());

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/io_failure.h"
-#include "base/memory_platform.h"
 
 namespace lpplot {
 namespace {
@@ -19,10 +19,10 @@ namespace {
 using namespace std::literals;
 using Rows = std::vector<std::vector<float>>;
 
-FileRef memory_file(std::string contents) {
-  FileRef ref;
+DataFile memory_file(std::string contents) {
+  DataFile ref;
   ref.name = "t.csv";
-  ref.file = std::make_shared<MemoryFile>(std::move(contents));
+  ref.file = std::make_shared<BufferFile>(std::move(contents));
   return ref;
 }
 
@@ -35,7 +35,7 @@ struct Pass {
   Status failure;
 };
 
-Pass read_all(const FileRef& file, const TableOptions& options, std::vector<int32_t> used,
+Pass read_all(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
               bool names_used = false) {
   TableReader reader(file, options, used, names_used);
   Pass pass;
@@ -231,8 +231,8 @@ TEST(TableReaderTest, SkippingLeavesFailingRowsOutAndCountsThem) {
 }
 
 TEST(TableReaderTest, ARefusedReadIsTheReadReport) {
-  FileRef file = memory_file("1 2\n");
-  static_cast<MemoryFile&>(*file.file).refuse_reads(0, EIO);
+  DataFile file = memory_file("1 2\n");
+  static_cast<BufferFile&>(*file.file).refuse_reads(0, EIO);
   TableReader reader(file, blanks(), {1});
   ASSERT_TRUE(reader.start_pass().ok());
   float value = 0;
@@ -271,7 +271,7 @@ TEST(TableReaderTest, JudgesFieldsByTheOneNumberGrammar) {
 TEST(TableReaderTest, ManyRowsAndLaterPassesGiveTheSameRows) {
   std::string text = "n,sq\n";
   for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
-  const FileRef file = memory_file(text);
+  const DataFile file = memory_file(text);
   TableReader reader(file, csv(), {2, 1});
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(reader.start_pass().ok());

@@ -42,10 +42,10 @@ FileIdentity identity_of(const struct stat& status) {
 // since the descriptor is gone whatever close says.
 class DescriptorFile : public File {
  public:
-  // `owned`: the descriptor is closed with this; a standard stream is not.
-  // `end_stays`: once a read finds the end, every later read finds it too.
-  DescriptorFile(int descriptor, bool owned, bool end_stays = false)
-      : descriptor_(descriptor), owned_(owned), end_stays_(end_stays) {}
+  DescriptorFile(int descriptor, Ownership ownership, EndOfInput end = EndOfInput::kMayGrow)
+      : descriptor_(descriptor),
+        owned_(ownership == Ownership::kOwned),
+        end_stays_(end == EndOfInput::kStays) {}
   ~DescriptorFile() override {
     if (owned_ && descriptor_ >= 0) ::close(descriptor_);
   }
@@ -122,7 +122,7 @@ class DescriptorFile : public File {
 
 Opened opened(int descriptor) {
   if (descriptor < 0) return Opened{nullptr, errno};
-  return Opened{std::make_unique<DescriptorFile>(descriptor, true), 0};
+  return Opened{std::make_unique<DescriptorFile>(descriptor, Ownership::kOwned), 0};
 }
 
 int open_flags(OpenMode mode) {
@@ -158,9 +158,9 @@ void fill_closed_standard_streams() {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, false, true)),
-      output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, false)),
-      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)) {
+    : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, Ownership::kLent, EndOfInput::kStays)),
+      output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, Ownership::kLent)),
+      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, Ownership::kLent)) {
   fill_closed_standard_streams();
 }
 
@@ -233,10 +233,36 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
   return identity_of(status);
 }
 
+bool PosixPlatform::is_terminal(StandardStream which) { return standard(which).is_terminal(); }
+
+// The machine has no printer or serial devices of the old names, so
+// "PRN", "LPT1", "AUX", "COM1" and "LINE" are disk files of that very name
+// that receive the console's form of the records: nothing goes to a device
+// the user did not name. Only '/' separates folders.
+NamedOutput PosixPlatform::output_device(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) return {};
+  const std::string stem = device_stem(name);
+  if (const OutputDevice device = console_device(stem); device != OutputDevice::kNone) {
+    return {device, {}};
+  }
+  if (stem == "PRN" || stem == "LPT1" || stem == "AUX" || stem == "COM1" || stem == "LINE") {
+    return {OutputDevice::kConsoleFormFile, {}};
+  }
+  return {};
+}
+
+std::string_view PosixPlatform::terminal_input_hint() const {
+  return "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a "
+         "line\n";
+}
+
+// The manual page, installed with the program.
+std::string_view PosixPlatform::manual_reference() const { return "man lpplot"; }
+
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
 
 File& native_standard_error() {
-  static DescriptorFile error(STDERR_FILENO, false);
+  static DescriptorFile error(STDERR_FILENO, Ownership::kLent);
   return error;
 }
 

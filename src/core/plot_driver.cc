@@ -1,18 +1,16 @@
 #include "core/plot_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/file_ref.h"
@@ -31,59 +29,37 @@ namespace lpplot {
 
 namespace {
 
-struct FreeValues {
-  void operator()(RunValues* values) const { std::free(values); }
-};
-
-// One zeroed instance per run; the steps rely on the zero start. calloc
-// hands out a block this large as fresh pages that are zero already, so the
-// zero start costs no pass over the 144 KB (operator new and the members'
-// initializers would clear them once more, which is most of a short run). A
-// refusal goes the way of operator new's: through the installed new
-// handler, which may make room, else as the std::bad_alloc that the
-// program's entry reports, as for every other allocation of the run.
-std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
-  // calloc creates the object: a RunValues is copied and destroyed
-  // trivially, and all-zero bytes are the zero start of every member.
-  static_assert(std::is_trivially_copyable_v<RunValues> &&
-                std::is_trivially_destructible_v<RunValues>);
-  void* block = nullptr;
-  while ((block = std::calloc(1, sizeof(RunValues))) == nullptr) {
-    const std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-  return std::unique_ptr<RunValues, FreeValues>(static_cast<RunValues*>(block));
+// The run's one opening of the data file: the one the run made already (a
+// captured run's copy of standard input, or the file whose header named the
+// columns), or else the file the request names.
+StatusOr<DataFile> data_file_of(const PlotRequest& request, const RunContext& context) {
+  if (context.data_copy != nullptr) return DataFile{request.data_file, context.data_copy};
+  return open_data_file(locate_file(request.data_file, context.folder), context.platform);
 }
 
-// Opens the output file when the run writes one: asked of the open files,
-// not of their names, so that no rename or link made in between can hide
-// that the output is the data.
-StatusOr<OutputDestination*> choose_destination(const PlotRequest& request, RunContext& context,
-                                                const FileRef& data) {
+// The destination of the run's output: standard output, or the output file,
+// opened now. Whether the output is one of the inputs is asked of the open
+// files, not of their names, so that no rename or link made in between can
+// hide that they are one.
+StatusOr<OutputDestination*> choose_destination(const PlotRequest& request,
+                                                const RunContext& context, const DataFile& data) {
   Destinations& destinations = context.destinations;
-  OutputDestination* destination = &destinations.console;
-  if (request.page_kind == PageKind::kFile) {
-    std::vector<FileIdentity> inputs{data.file->identity()};
-    if (context.standard_input) inputs.push_back(*context.standard_input);
-    if (Status s = open_output_file(destinations, request.output_file, context.platform,
-                                    context.folder, destination, inputs);
-        !s.ok()) {
-      return s;
-    }
-  }
-  return destination;
+  if (request.page.kind != PageKind::kFile) return &destinations.console;
+  std::vector<FileIdentity> inputs{data.file->identity()};
+  if (context.standard_input) inputs.push_back(*context.standard_input);
+  return open_output_file(destinations, context.platform, request.output_file, context.folder,
+                          inputs);
 }
 
 // The steps after the extraction of a run that holds its values: the
 // family, the destination, then the table or the plot.
-Status write_held_values(const PlotRequest& request, RunContext& context, const FileRef& data,
-                         RunValues& values) {
-  if (request.curve_column != 0) find_curve_family(values);
+Status write_held_values(const PlotRequest& request, const RunContext& context,
+                         const DataFile& data, RunValuesPtr values) {
+  if (request.curve_column != 0) values = find_curve_family(std::move(values)).values;
   const StatusOr<OutputDestination*> chosen = choose_destination(request, context, data);
   if (!chosen.ok()) return chosen.status();
-  if (request.table_mode) return list_table(values, *chosen.value());
-  return render_plot(values, request.page_kind, request.swap_axes, *chosen.value());
+  if (request.table_mode) return list_table(*values, *chosen.value());
+  return render_plot(*values, request.page, *chosen.value());
 }
 
 Status stop_at_row_limit(Destinations& destinations) {
@@ -91,7 +67,8 @@ Status stop_at_row_limit(Destinations& destinations) {
       !s.ok()) {
     return s;
   }
-  return stop_program(destinations);
+  if (Status s = destinations.console.write_stop_line(); !s.ok()) return s;
+  return Status::Stopped();
 }
 
 // One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
@@ -117,8 +94,9 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
 // Writes the table or the plot of points that the run does not hold:
 // pass(visit) hands each point to visit(x, ys), as often as asked.
 template <typename Pass>
-Status write_passed_points(const PlotRequest& request, RunContext& context, const FileRef& data,
-                           int32_t curves, const Pass& pass, std::optional<PlotScale> ranges) {
+Status write_passed_points(const PlotRequest& request, const RunContext& context,
+                           const DataFile& data, int32_t curves, const Pass& pass,
+                           std::optional<PlotScale> ranges) {
   if (!request.table_mode && !ranges) {
     ValueRanges found(curves);
     if (Status s = pass([&](float x, std::span<const float> ys) {
@@ -141,8 +119,8 @@ Status write_passed_points(const PlotRequest& request, RunContext& context, cons
     }
     return table.finish();
   }
-  const PageGeometry page = page_geometry(request.page_kind);
-  PointDrawing drawing(page, *ranges, request.swap_axes, curves);
+  const PageGeometry page = page_geometry(request.page);
+  PointDrawing drawing(page, *ranges, curves);
   if (Status s = pass([&](float x, std::span<const float> ys) {
         drawing.place(x, ys);
         return Status::Ok();
@@ -150,7 +128,7 @@ Status write_passed_points(const PlotRequest& request, RunContext& context, cons
       !s.ok()) {
     return s;
   }
-  return write_drawing(page, drawing.raster(), request.swap_axes, destination);
+  return write_drawing(page, drawing.raster(), destination);
 }
 
 // A family of curves among more rows than a run holds: the rows are held
@@ -163,23 +141,31 @@ struct HeldFamily {
 };
 
 // Each value's position (from 1) among the distinct values in order of
-// first appearance, zero equal to negative zero; and their number.
-int32_t distinct_positions(const std::vector<float>& values, std::vector<int32_t>& index) {
+// first appearance, zero equal to negative zero; and their number (1 at
+// least, as for held runs).
+struct DistinctPositions {
+  std::vector<int32_t> position;
+  int32_t count = 1;
+};
+
+DistinctPositions distinct_positions(const std::vector<float>& values) {
   std::unordered_map<uint32_t, int32_t> seen;
-  index.resize(values.size());
+  DistinctPositions distinct;
+  distinct.position.resize(values.size());
   int32_t found = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const float v = values[i];
     if (std::isnan(v)) {
-      index[i] = ++found;
+      distinct.position[i] = ++found;
       continue;
     }
     const uint32_t pattern = v == 0.0f ? 0u : std::bit_cast<uint32_t>(v);
     const auto [it, added] = seen.try_emplace(pattern, found + 1);
     if (added) ++found;
-    index[i] = it->second;
+    distinct.position[i] = it->second;
   }
-  return std::max(found, int32_t{1});
+  distinct.count = std::max(found, int32_t{1});
+  return distinct;
 }
 
 StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64_t count) {
@@ -196,12 +182,12 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
     return s;
   }
   HeldFamily family;
-  std::vector<int32_t> curve_of;
-  const int32_t key_count = distinct_positions(keys, curve_of);
+  const DistinctPositions curve_of = distinct_positions(keys);
   keys = {};
+  const int32_t key_count = curve_of.count;
   if (key_count <= 1 || key_count > kCurveCapacity) return family;
-  std::vector<int32_t> point_of;
-  const int32_t x_count = distinct_positions(x, point_of);
+  const DistinctPositions point_of = distinct_positions(x);
+  const int32_t x_count = point_of.count;
   if (int64_t{x_count} * key_count != count) return family;
   family.curves = key_count;
   family.x.assign(static_cast<std::size_t>(x_count), 0.0f);
@@ -214,8 +200,8 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
     }
   }
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const auto k = static_cast<std::size_t>(point_of[i] - 1);
-    const auto c = static_cast<std::size_t>(curve_of[i] - 1);
+    const auto k = static_cast<std::size_t>(point_of.position[i] - 1);
+    const auto c = static_cast<std::size_t>(curve_of.position[i] - 1);
     family.x[k] = x[i];
     family.y[k * key_count + c] = y[i * curves];
   }
@@ -224,7 +210,7 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
 
 // The steps after the reading for more rows than a run holds: the rows are
 // passed over again for each step, and only a family holds its values.
-Status plot_many_rows(const PlotRequest& request, RunContext& context, const FileRef& data,
+Status plot_many_rows(const PlotRequest& request, const RunContext& context, const DataFile& data,
                       RowSource& rows, int64_t count, std::optional<PlotScale> ranges) {
   const UsedColumns used = used_columns(request);
   if (request.curve_column != 0) {
@@ -247,15 +233,23 @@ Status plot_many_rows(const PlotRequest& request, RunContext& context, const Fil
   return write_passed_points(request, context, data, used.curves, pass, ranges);
 }
 
+// The line that says how many rows the table reading left out, when it
+// left out any; empty otherwise.
+std::string skipped_rows_note(const PassSummary& summary) {
+  if (summary.skipped == 0) return {};
+  return "lpplot: skipped " + std::to_string(summary.skipped) + " of " +
+         std::to_string(summary.rows) + " rows (first: " + describe_fault(*summary.first_fault) +
+         ")\n";
+}
+
 // The table reading: a first pass judges every row, counts the rows read,
 // finds their ranges and keeps the values of as many as a run holds; when
 // there are no more, that pass was the only one.
-Status plot_table(const PlotRequest& request, RunContext& context, const FileRef& data) {
+RunOutcome plot_table(const PlotRequest& request, const RunContext& context, const DataFile& data) {
   const UsedColumns used = used_columns(request);
   TableReader reader(data, *request.table, used.columns);
   ValueRanges ranges(used.curves);
-  const auto run_values = zeroed_run_values();
-  RunValues& values = *run_values;
+  RunValuesPtr values = new_run_values();
   const std::size_t key_at = static_cast<std::size_t>(used.curves);
   int64_t count = 0;
   if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(),
@@ -264,44 +258,35 @@ Status plot_table(const PlotRequest& request, RunContext& context, const FileRef
                               ranges.add(x, ys);
                               if (count <= kPointCapacity) {
                                 const auto i = static_cast<int32_t>(count);
-                                values.x(i) = x;
+                                values->x(i) = x;
                                 std::copy_n(ys.begin(), used.curves,
-                                            values.point_y_values(i).begin());
-                                if (used.keyed) values.curve_key(i) = ys.data()[key_at];
+                                            values->point_y_values(i).begin());
+                                if (used.keyed) values->curve_key(i) = ys.data()[key_at];
                               }
                               return Status::Ok();
                             });
       !s.ok()) {
-    return s;
+    return {s, {}};
   }
-  const PassSummary& summary = reader.summary();
-  if (summary.skipped != 0) {
-    context.closing_note = "lpplot: skipped " + std::to_string(summary.skipped) + " of " +
-                           std::to_string(summary.rows) +
-                           " rows (first: " + describe_fault(*summary.first_fault) + ")\n";
-  }
+  RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary())};
   const int64_t limit =
       request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
-  if (count > limit) return stop_at_row_limit(context.destinations);
-  if (count <= kPointCapacity) {
-    values.set_point_count(static_cast<int32_t>(count));
-    values.set_curve_count(request.y_count);
-    return write_held_values(request, context, data, values);
+  if (count > limit) {
+    outcome.status = stop_at_row_limit(context.destinations);
+  } else if (count <= kPointCapacity) {
+    values->set_point_count(static_cast<int32_t>(count));
+    values->set_curve_count(request.y_count);
+    outcome.status = write_held_values(request, context, data, std::move(values));
+  } else {
+    values.reset();
+    outcome.status = plot_many_rows(request, context, data, reader, count, ranges.ranges());
   }
-  return plot_many_rows(request, context, data, reader, count, ranges.ranges());
+  return outcome;
 }
 
-}  // namespace
-
-Status plot_driver(const PlotRequest& request, RunContext& context) {
-  FileRef data = locate_file(request.data_file, context.folder, context.platform);
-  data.file = context.data_copy;
-  if (Status s = hold_data_file(data); !s.ok()) return s;
-  if (request.table) return plot_table(request, context, data);
-
-  RowBuffer row{};
+Status plot_classic(const PlotRequest& request, const RunContext& context, const DataFile& data) {
   Destinations& destinations = context.destinations;
-  const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
+  const StatusOr<DataFileCounts> counts = count_data_file(data, destinations.console);
   if (!counts.ok()) return counts.status();
   const int32_t limit = request.max_rows != 0 ? request.max_rows : kPointCapacity;
   if (counts.value().row_count > limit) return stop_at_row_limit(destinations);
@@ -309,13 +294,21 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
     // The rows a run holds are read straight into its values: the loop of
     // extract_columns is the row interface's without a call per row, which
     // is most of what reading a held run costs beside the numbers.
-    const auto run_values = zeroed_run_values();
-    RunValues& values = *run_values;
-    if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
-    return write_held_values(request, context, data, values);
+    StatusOr<RunValuesPtr> extracted = extract_columns(data, counts.value(), request);
+    if (!extracted.ok()) return extracted.status();
+    return write_held_values(request, context, data, std::move(extracted.value()));
   }
-  ClassicRows rows(data, counts.value(), request, row);
+  ClassicRows rows(data, counts.value(), request);
   return plot_many_rows(request, context, data, rows, counts.value().row_count, std::nullopt);
+}
+
+}  // namespace
+
+RunOutcome plot_driver(const PlotRequest& request, const RunContext& context) {
+  const StatusOr<DataFile> data = data_file_of(request, context);
+  if (!data.ok()) return {data.status(), {}};
+  if (request.table) return plot_table(request, context, data.value());
+  return {plot_classic(request, context, data.value()), {}};
 }
 
 }  // namespace lpplot

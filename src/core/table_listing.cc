@@ -22,11 +22,12 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
   const std::size_t point_length = free_format_length(static_cast<std::size_t>(curves) + 1);
   std::array<float, kCurveCapacity + 1> point_values;
   std::array<char, kBatchSize> batch;
-  const std::size_t room = writes_each_statement_at_once(destination) ? point_length : batch.size();
+  const std::size_t room =
+      destination.writes_each_statement_at_once() ? point_length : batch.size();
   std::size_t used = 0;
   for (int32_t i = 1; i <= values.point_count(); ++i) {
     if (used + point_length > room) {
-      if (Status s = write_records(destination, std::string_view(batch.data(), used)); !s.ok()) {
+      if (Status s = destination.write_records(std::string_view(batch.data(), used)); !s.ok()) {
         return s;
       }
       used = 0;
@@ -39,18 +40,18 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
                                     batch.data() + used);
   }
   if (used == 0) return Status::Ok();
-  return write_records(destination, std::string_view(batch.data(), used));
+  return destination.write_records(std::string_view(batch.data(), used));
 }
 
 TableWriter::TableWriter(int32_t curve_count, OutputDestination& destination)
     : curves_(curve_count),
       destination_(destination),
       point_length_(free_format_length(static_cast<std::size_t>(curve_count) + 1)),
-      room_(writes_each_statement_at_once(destination) ? point_length_ : kBatchSize) {}
+      room_(destination.writes_each_statement_at_once() ? point_length_ : kBatchSize) {}
 
 Status TableWriter::add(float x, std::span<const float> ys) {
   if (used_ + point_length_ > room_) {
-    if (Status s = write_records(destination_, std::string_view(batch_.data(), used_)); !s.ok()) {
+    if (Status s = destination_.write_records(std::string_view(batch_.data(), used_)); !s.ok()) {
       return s;
     }
     used_ = 0;
@@ -67,7 +68,7 @@ Status TableWriter::finish() {
   if (used_ == 0) return Status::Ok();
   const std::size_t used = used_;
   used_ = 0;
-  return write_records(destination_, std::string_view(batch_.data(), used));
+  return destination_.write_records(std::string_view(batch_.data(), used));
 }
 
 }  // namespace lpplot

@@ -225,7 +225,7 @@ struct TableReader::Source {
     }
   }
 
-  Status start(const FileRef& data_file) {
+  Status start(const DataFile& data_file) {
     if (data_file.file->seek_to_start() != 0) {
       return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
     }
@@ -498,7 +498,7 @@ struct TableReader::UsedFields {
   void end() {}
 };
 
-TableReader::TableReader(const FileRef& data_file, const TableOptions& options,
+TableReader::TableReader(const DataFile& data_file, const TableOptions& options,
                          std::vector<int32_t> used_columns, bool names_used)
     : data_file_(data_file),
       options_(options),
@@ -519,7 +519,7 @@ namespace {
 // holds one, else ','. A quote opens only at the start of a field, which
 // may start after any of the three.
 template <typename Source>
-StatusOr<Separator> choose_separator(Source& source, const FileRef& data_file) {
+StatusOr<Separator> choose_separator(Source& source, const DataFile& data_file) {
   Lines line;
   struct NoSink {
     void begin(int32_t, int64_t) {}

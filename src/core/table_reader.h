@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file_ref.h"
 #include "base/platform.h"
 #include "base/status.h"
 #include "base/status_or.h"
+#include "core/data_file_reader.h"
 #include "core/row_source.h"
 #include "core/table_options.h"
 
@@ -64,10 +64,10 @@ struct PassSummary {
 // the fatal read report of data_file.
 class TableReader : public RowSource {
  public:
-  // data_file.file must be open (hold_data_file); the reader shares it.
+  // data_file.file must be open (open_data_file); the reader shares it.
   // `names_used` means a column was named on the command line, which makes
   // the first row the header unless options.header is kAbsent.
-  TableReader(const FileRef& data_file, const TableOptions& options,
+  TableReader(const DataFile& data_file, const TableOptions& options,
               std::vector<int32_t> used_columns, bool names_used = false);
   ~TableReader() override;
 
@@ -98,7 +98,7 @@ class TableReader : public RowSource {
   struct UsedFields;
   Status fail_row(const FieldFault& fault);
 
-  FileRef data_file_;
+  DataFile data_file_;
   TableOptions options_;
   std::vector<int32_t> used_columns_;
   bool names_used_;

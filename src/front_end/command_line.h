@@ -25,21 +25,29 @@ enum class ArgumentClass {
 ArgumentClass classify_argument(std::string_view word);
 
 // The decimal value of a number word; values above 2147483647 are taken as
-// 2147483647. Requires classify_argument(word) == kNumber.
+// 2147483647.
+// REQUIRES: classify_argument(word) == ArgumentClass::kNumber.
 int32_t number_value(std::string_view word);
 
-// Applies the option words words[first..] to `request`, which holds the
-// defaults or what earlier words set. Returns the message of the first bad
-// word, after which nothing more is looked at; nullopt when all is well.
-// Any of "--csv", "--sep", "--header", "--no-header", "--skip-invalid"
-// (not as the word after "-o") sets request.table, and then a word after
-// "-x", "-c" or in a "-y" list that is neither a number nor an option names
-// a column: without `header` it is noted in request.column_names and its
-// column number is the placeholder -k; with the header's names it is the
-// number of the first column of that name (every name must be there).
-std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
-                                              PlotRequest& request,
-                                              const std::vector<std::string>* header = nullptr);
+// What the option words make: the request, or the option error.
+struct ParsedOptions {
+  PlotRequest request;
+  // The message of the first bad word, after which nothing more was looked
+  // at; `request` then holds what the words before it set.
+  std::optional<std::string> error;
+};
+
+// The option words words[first..] applied to `start`, which holds the
+// defaults and the data file's name. Any of "--csv", "--sep", "--header",
+// "--no-header", "--skip-invalid" (not as the word after "-o") sets
+// request.table, and then a word after "-x", "-c" or in a "-y" list that is
+// neither a number nor an option names a column: without `header` it is
+// noted in request.column_names and its column number is the placeholder
+// -k; with the header's names (the first row's field texts, which must
+// hold every name) it is the number of the first column of that name.
+ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
+                                 PlotRequest start,
+                                 const std::vector<std::string>* header = nullptr);
 
 // The line for the first of `names` that no column of `header` has (nullptr:
 // the file has no header), with its LF; nullopt when every name is there.
@@ -50,8 +58,10 @@ std::optional<std::string> unknown_column_message(const std::vector<std::string>
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows); nullopt for every
-// other command line. Lines end in LF.
-std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
+// other command line. The help ends by naming `manual`, where the system's
+// user finds the manual (Platform::manual_reference). Lines end in LF.
+std::optional<std::string> help_or_version_text(std::span<const std::string> words,
+                                                std::string_view manual);
 
 // Writes the option error line "ERROR ! " message "\n" to the console in
 // one write and returns the write's outcome. The caller ends the run with

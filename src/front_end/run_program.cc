@@ -1,9 +1,13 @@
 #include "front_end/run_program.h"
 
+#include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/file_ref.h"
 #include "base/status_or.h"
@@ -22,14 +26,52 @@ namespace {
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
 
-// Told to a user who is about to type the data, on standard error.
-#ifdef _WIN32
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
-#else
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a line\n";
-#endif
+// A request whose column names are numbers now, and the run's opening of
+// the data file, whose header gave them.
+struct ResolvedNames {
+  PlotRequest request;
+  std::shared_ptr<File> data_file;
+};
+
+// One run of the program, from the words to the exit status.
+class ProgramRun {
+ public:
+  ProgramRun(std::span<const std::string> words, Platform& platform,
+             const std::filesystem::path& folder)
+      : words_(words), platform_(platform), folder_(folder), destinations_(platform) {}
+
+  // Runs the program up to its end through finish().
+  int run();
+
+  // The name a failed allocation is reported with: "CON" while the data
+  // still come from standard input, then the data file's. It takes no
+  // memory of its own, so a refused allocation always finds it.
+  std::string_view read_name() const { return read_name_; }
+
+  // Neither takes memory of its own ("CON" and "ERR" are held in place).
+  Destinations& destinations() { return destinations_; }
+
+ private:
+  int finish(const Status& status, int exit_status);
+  // The request of the option words; for a bad word, the outcome of writing
+  // its option error line instead, after which the run ends with status 1.
+  std::variant<PlotRequest, Status> parse_options(std::size_t first_option,
+                                                  const PlotRequest& start);
+  // The request with the header's column numbers for the names of
+  // `named`, whose data file `data_copy` holds when the run has opened it
+  // already; or the outcome to end the run with, with status 1 (a data
+  // file that cannot be opened or read, a name no column has, after its
+  // line on standard error, an option error the numbers make).
+  std::variant<ResolvedNames, Status> resolve_column_names(std::size_t first_option,
+                                                           const PlotRequest& named,
+                                                           std::shared_ptr<File> data_copy);
+
+  std::span<const std::string> words_;
+  Platform& platform_;
+  const std::filesystem::path& folder_;
+  Destinations destinations_;
+  std::string_view read_name_ = "CON";
+};
 
 // The one place a run ends: a fatal failure is reported first, then every
 // destination is closed, exactly once; so a line of the console still
@@ -37,13 +79,14 @@ constexpr std::string_view kTerminalHint =
 // A failure of the closing itself is reported when nothing failed before;
 // after a report it adds nothing, since the run has already failed. Other
 // ends give `exit_status`.
-int finish(Destinations& destinations, File& err, const Status& status, int exit_status) {
+int ProgramRun::finish(const Status& status, int exit_status) {
+  File& err = platform_.standard(StandardStream::kError);
   if (status.fatal()) {
     report_io_failure(err, status.failure());
-    [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+    [[maybe_unused]] const Status closed = close_all_destinations(destinations_);
     return kStatusFailure;
   }
-  const Status closed = close_all_destinations(destinations);
+  const Status closed = close_all_destinations(destinations_);
   if (closed.fatal()) {
     report_io_failure(err, closed.failure());
     return kStatusFailure;
@@ -51,112 +94,112 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
   return exit_status;
 }
 
-// Column names need the header: the data file is opened (a missing one is
-// reported as ever), its first record read, and the options applied once
-// more with the names it gives. The exit status when the run ends here: a
-// name no column has, an option error the numbers make, a failed read.
-std::optional<int> resolve_column_names(std::span<const std::string> words,
-                                        std::size_t first_option, Destinations& destinations,
-                                        RunContext& context, PlotRequest& request) {
-  File& err = context.platform.standard(StandardStream::kError);
-  FileRef data = locate_file(request.data_file, context.folder, context.platform);
-  data.file = context.data_copy;
-  if (Status s = hold_data_file(data); !s.ok()) return finish(destinations, err, s, kStatusFailure);
-  context.data_copy = data.file;
-  StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
-  if (request.table->header != HeaderChoice::kAbsent) {
-    TableReader reader(data, *request.table, {});
-    header = reader.first_record_fields();
-    if (!header.ok()) return finish(destinations, err, header.status(), kStatusFailure);
-  }
-  const std::vector<std::string>* names = header.value().empty() ? nullptr : &header.value();
-  if (const auto unknown = unknown_column_message(request.column_names, names)) {
-    [[maybe_unused]] const Transfer written = err.write_all(*unknown);
-    return finish(destinations, err, Status::Ok(), kStatusFailure);
-  }
-  const std::string data_file = request.data_file;
-  request = PlotRequest{};
-  request.data_file = data_file;
-  if (const auto message = parse_command_line(words, first_option, request, names)) {
-    return finish(destinations, err, fatal_option_error(destinations.console, *message),
-                  kStatusFailure);
-  }
-  return std::nullopt;
+std::variant<PlotRequest, Status> ProgramRun::parse_options(std::size_t first_option,
+                                                            const PlotRequest& start) {
+  if (words_.size() <= first_option) return start;
+  ParsedOptions parsed = parse_command_line(words_, first_option, start);
+  if (!parsed.error) return std::move(parsed.request);
+  return fatal_option_error(destinations_.console, *parsed.error);
 }
 
-// Runs the program up to its end through `finish`. `read_name` follows the
-// run: the name a failed allocation is reported with, "CON" while the data
-// still come from standard input.
-int run(std::span<const std::string> words, Platform& platform, const std::filesystem::path& folder,
-        Destinations& destinations, std::string_view& read_name) {
-  File& err = platform.standard(StandardStream::kError);
-  if (const auto text = help_or_version_text(words)) {
-    return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
+// Column names need the header: the data file is opened (a missing one is
+// reported as ever), its first record read, and the options applied once
+// more with the names it gives.
+std::variant<ResolvedNames, Status> ProgramRun::resolve_column_names(
+    std::size_t first_option, const PlotRequest& named, std::shared_ptr<File> data_copy) {
+  StatusOr<DataFile> data =
+      data_copy != nullptr ? StatusOr<DataFile>(DataFile{named.data_file, std::move(data_copy)})
+                           : open_data_file(locate_file(named.data_file, folder_), platform_);
+  if (!data.ok()) return data.status();
+  StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
+  if (named.table->header != HeaderChoice::kAbsent) {
+    TableReader reader(data.value(), *named.table, {});
+    header = reader.first_record_fields();
+    if (!header.ok()) return header.status();
+  }
+  const std::vector<std::string>* names = header.value().empty() ? nullptr : &header.value();
+  if (const auto unknown = unknown_column_message(named.column_names, names)) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(*unknown);
+    return Status::Ok();
+  }
+  PlotRequest start;
+  start.data_file = named.data_file;
+  ParsedOptions parsed = parse_command_line(words_, first_option, std::move(start), names);
+  if (parsed.error) return fatal_option_error(destinations_.console, *parsed.error);
+  return ResolvedNames{std::move(parsed.request), std::move(data.value().file)};
+}
+
+int ProgramRun::run() {
+  if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
+    return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
 
   // Data come from standard input when no data file is named first.
-  const bool captured = words.size() < 2 || words[1].starts_with('-');
+  const bool captured = words_.size() < 2 || words_[1].starts_with('-');
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
-  if (!captured) read_name = trim_blanks(words[1]);
+  if (!captured) read_name_ = trim_blanks(words_[1]);
   PlotRequest request;
+  if (!captured) request.data_file = std::string(read_name_);
   const std::size_t first_option = captured ? 1 : 2;
-  if (!captured) request.data_file = name_field(words[1]);
-  // The option error line, when a word is bad; nullopt when all are good.
-  const auto bad_options = [&]() -> std::optional<Status> {
-    if (words.size() <= first_option) return std::nullopt;
-    const auto message = parse_command_line(words, first_option, request);
-    if (!message) return std::nullopt;
-    return fatal_option_error(destinations.console, *message);
-  };
 
   // Data typed at a terminal would be lost to a bad option found after
   // them, so there the options come first; pipes and files are copied first.
-  const bool options_first = captured && platform.standard(StandardStream::kInput).is_terminal();
+  const bool options_first = captured && platform_.is_terminal(StandardStream::kInput);
   if (options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
+    auto parsed = parse_options(first_option, request);
+    if (const Status* written = std::get_if<Status>(&parsed)) {
+      return finish(*written, kStatusFailure);
+    }
+    request = std::move(std::get<PlotRequest>(parsed));
   }
   // Held to the end of the run: the copy and the folder's lock go with it.
   CapturedInput input;
-  RunContext context{destinations, platform, folder};
   if (captured) {
-    if (options_first && err.is_terminal()) {
-      [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
+    if (options_first && platform_.is_terminal(StandardStream::kError)) {
+      [[maybe_unused]] const Transfer hinted =
+          platform_.standard(StandardStream::kError).write_all(platform_.terminal_input_hint());
     }
-    StatusOr<CapturedInput> capture = capture_standard_input(platform, folder, request);
-    if (!capture.ok()) return finish(destinations, err, capture.status(), kStatusFailure);
+    StatusOr<CapturedInput> capture = capture_standard_input(platform_, folder_);
+    if (!capture.ok()) return finish(capture.status(), kStatusFailure);
     input = std::move(capture.value());
-    context.data_copy = input.copy;
-    context.standard_input = input.input;
-    read_name = kCaptureFileName;
+    request.data_file = input.name;
+    read_name_ = kCaptureFileName;
   }
   if (!options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
-  }
-
-  if (!request.column_names.empty()) {
-    if (const std::optional<int> ended =
-            resolve_column_names(words, first_option, destinations, context, request)) {
-      return *ended;
+    auto parsed = parse_options(first_option, request);
+    if (const Status* written = std::get_if<Status>(&parsed)) {
+      return finish(*written, kStatusFailure);
     }
+    request = std::move(std::get<PlotRequest>(parsed));
   }
 
-  Status status = plot_driver(request, context);
+  std::shared_ptr<File> data_file = input.copy;
+  if (!request.column_names.empty()) {
+    auto resolved = resolve_column_names(first_option, request, data_file);
+    if (const Status* ended = std::get_if<Status>(&resolved)) {
+      return finish(*ended, kStatusFailure);
+    }
+    request = std::move(std::get<ResolvedNames>(resolved).request);
+    data_file = std::move(std::get<ResolvedNames>(resolved).data_file);
+  }
+
+  const RunContext context{destinations_, platform_, folder_, data_file,
+                           captured ? std::optional(input.input) : std::nullopt};
+  auto [status, closing_note] = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
-    status = close_all_destinations(destinations);
-    if (status.ok() && captured) {
-      context.data_copy.reset();
-      remove_captured_input(platform, folder, input);
-    }
+    status = close_all_destinations(destinations_);
+    if (status.ok() && captured) remove_captured_input(platform_, folder_, std::move(input));
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  const int exit_status =
-      finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
-  if (!context.closing_note.empty()) {
-    [[maybe_unused]] const Transfer written = err.write_all(context.closing_note);
+  const int exit_status = finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
+  if (!closing_note.empty()) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(closing_note);
   }
   return exit_status;
 }
@@ -165,20 +208,16 @@ int run(std::span<const std::string> words, Platform& platform, const std::files
 
 int run_program(std::span<const std::string> words, Platform& platform,
                 const std::filesystem::path& folder) {
-  // Neither the destinations nor the name take memory of their own here
-  // ("CON" and "ERR" are held in place), so a refused allocation always
-  // finds them.
-  Destinations destinations(platform);
-  std::string_view read_name = "CON";
+  ProgramRun program(words, platform, folder);
   try {
-    return run(words, platform, folder, destinations, read_name);
+    return program.run();
   } catch (const std::bad_alloc&) {
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a
     // pending record); when it cannot have it, what was written stays.
-    report_out_of_memory(platform.standard(StandardStream::kError), read_name);
+    report_out_of_memory(platform.standard(StandardStream::kError), program.read_name());
     try {
-      [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+      [[maybe_unused]] const Status closed = close_all_destinations(program.destinations());
     } catch (const std::bad_alloc&) {
       // The report is out; the files close as the destinations go.
     }

@@ -42,14 +42,12 @@ PlotScale ValueRanges::ranges() const {
   return scale;
 }
 
-PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, bool swap_axes,
-                           int32_t curves)
+PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, int32_t curves)
     : page_(page),
-      swap_axes_(swap_axes),
       curves_(curves),
-      raster_(start_raster(page, ranges, swap_axes)),
-      x_axis_(x_axis_cells(page, raster_.scale, swap_axes)),
-      y_axis_(y_axis_cells(page, raster_.scale, swap_axes)) {
+      raster_(start_raster(page, ranges)),
+      x_axis_(x_axis_cells(page, raster_.scale)),
+      y_axis_(y_axis_cells(page, raster_.scale)) {
   if (boundaries_apply(x_axis_) && boundaries_apply(y_axis_)) {
     x_cells_.emplace(x_axis_);
     y_cells_.emplace(y_axis_);
@@ -59,9 +57,9 @@ PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, bo
 void PointDrawing::place(float x, std::span<const float> ys) {
   const int32_t R = page_.rows;
   const int32_t x_cell = cell(x_axis_, x_cells_, x);
-  const std::ptrdiff_t stride = !swap_axes_ ? -kGridColumns : 1;
-  const std::ptrdiff_t base = !swap_axes_ ? std::ptrdiff_t{R - 1} * kGridColumns + x_cell - 1
-                                          : std::ptrdiff_t{R - x_cell - 1} * kGridColumns - 1;
+  const std::ptrdiff_t stride = !page_.swap_axes ? -kGridColumns : 1;
+  const std::ptrdiff_t base = !page_.swap_axes ? std::ptrdiff_t{R - 1} * kGridColumns + x_cell - 1
+                                               : std::ptrdiff_t{R - x_cell - 1} * kGridColumns - 1;
   for (int32_t k = 1; k <= curves_; ++k) {
     const std::ptrdiff_t index =
         base + stride * cell(y_axis_, y_cells_, ys[static_cast<std::size_t>(k - 1)]);
@@ -71,9 +69,9 @@ void PointDrawing::place(float x, std::span<const float> ys) {
   }
 }
 
-Status write_drawing(const PageGeometry& page, const Raster& raster, bool swap_axes,
+Status write_drawing(const PageGeometry& page, const Raster& raster,
                      OutputDestination& destination) {
-  return write_records(destination, page_lines(page, raster.grid, raster.scale, swap_axes));
+  return destination.write_records(page_lines(page, raster.grid, raster.scale));
 }
 
 }  // namespace lpplot

@@ -44,7 +44,7 @@ class ValueRanges {
 // gives.
 class PointDrawing {
  public:
-  PointDrawing(const PageGeometry& page, const PlotScale& ranges, bool swap_axes, int32_t curves);
+  PointDrawing(const PageGeometry& page, const PlotScale& ranges, int32_t curves);
   void place(float x, std::span<const float> ys);
   const Raster& raster() const { return raster_; }
 
@@ -55,7 +55,6 @@ class PointDrawing {
   }
 
   PageGeometry page_;
-  bool swap_axes_;
   int32_t curves_;
   Raster raster_;
   AxisCells x_axis_, y_axis_;
@@ -63,7 +62,7 @@ class PointDrawing {
 };
 
 // Writes the page of a finished drawing.
-Status write_drawing(const PageGeometry& page, const Raster& raster, bool swap_axes,
+Status write_drawing(const PageGeometry& page, const Raster& raster,
                      OutputDestination& destination);
 
 }  // namespace lpplot
