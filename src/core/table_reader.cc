@@ -57,9 +57,13 @@ struct FieldText {
   // right after it (see Source).
   std::string_view in_place;
   bool is_in_place = false;
+  // A number read while its end was found: its value is known already.
+  bool judged = false;
+  FieldValue value;
 
   void start(int64_t start_line) {
     is_in_place = false;
+    judged = false;
     kept_length = 0;
     length = 0;
     pending_blanks = 0;
@@ -80,8 +84,15 @@ struct FieldText {
   void set_in_place(std::string_view text, int64_t start_line) {
     in_place = text;
     is_in_place = true;
+    judged = false;
     length = text.size();
     line = start_line;
+  }
+  void set_number(std::string_view text, int64_t start_line, const NumberResult& number) {
+    set_in_place(text, start_line);
+    judged = true;
+    value = number.condition == 0 ? FieldValue{FieldValue::kNumber, number.value, 0}
+                                  : FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
   }
   std::string_view text() const {
     return is_in_place ? in_place : std::string_view(kept.data(), kept_length);
@@ -381,6 +392,36 @@ enum class Fast { kRecord, kSkipped, kNotFast };
 // quoted fields, a CR but the one before its LF, 0x1A, NUL). The texts of
 // the used fields are left in place, each followed by a byte that stops a
 // number scan. kNotFast leaves the record untouched for scan_record.
+// A used field that is a number, read while its end is found: [first,
+// record_end) holds the field and what follows it in the record. Returns
+// where the field's separator stands (with blanks as separators, the next
+// field's start), or record_end, when the field is a number by the
+// grammar's own reading; else nullptr, and the field is scanned and judged
+// as any other. The number's end is where the grammar stops, so the
+// field's trimmed text is exactly that number, which parse_number_stopped
+// would read with the same result (read_number_prefix); a significand
+// without a digit is left to the judging.
+inline const char* read_number_field(const char* first, const char* record_end, char separator,
+                                     FieldText& field, int64_t line) {
+  // Blanks around a field's text; a tab is one only where it separates none.
+  const auto pad = [separator](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
+  const char* a = first;
+  while (a != record_end && pad(*a)) ++a;
+  const char* d = a;
+  if (d != record_end && (*d == '+' || *d == '-')) ++d;
+  if (d != record_end && *d == '.') ++d;
+  if (d == record_end || !is_digit(*d)) return nullptr;
+  const NumberPrefix prefix = read_number_prefix(a, kLongestNumber);
+  const char* const e = prefix.end;
+  if (e == a) return nullptr;
+  const char* t = e;
+  while (t != record_end && pad(*t)) ++t;
+  const bool ends_field = t == record_end || (separator == ' ' ? t != e : *t == separator);
+  if (!ends_field) return nullptr;
+  field.set_number(std::string_view(a, static_cast<std::size_t>(e - a)), line, prefix.number);
+  return t;
+}
+
 template <typename Source, typename Fields>
 Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
                  Lines& lines, Fields& fields) {
@@ -408,13 +449,22 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
     int32_t column = 0;
     for (;;) {
       const char* const first = q;
+      fields.begin(column = next_column(column), line);
+      if (fields.current != nullptr) {
+        if (const char* t =
+                read_number_field(first, record_end, separator, *fields.current, line)) {
+          q = t;
+          if (q == record_end) break;
+          if (separator != ' ') ++q;  // past the separator
+          continue;
+        }
+      }
       while (q != record_end && kind(q) == kPart) ++q;
       if (q != record_end && kind(q) == kNeedsScan) return Fast::kNotFast;
       const char* a = first;
       const char* b = q;
       while (a != b && is_blank(*a)) ++a;
       while (b != a && is_blank(b[-1])) --b;
-      fields.begin(column = next_column(column), line);
       if (fields.current != nullptr) {
         fields.current->set_in_place(std::string_view(a, static_cast<std::size_t>(b - a)), line);
       }
@@ -625,8 +675,9 @@ RowRead TableReader::next_row(std::span<float> values) {
           for (std::size_t j = 0; j < fields.next_slot; ++j) {
             const FieldText& field = fields.texts[j];
             if (field.length > kLongestNumber ||
-                judge_text(field.text(), decimal_comma, field.is_in_place).kind ==
-                    FieldValue::kNotNumber) {
+                (field.judged ? field.value
+                              : judge_text(field.text(), decimal_comma, field.is_in_place))
+                        .kind == FieldValue::kNotNumber) {
               header = true;
             }
           }
@@ -645,7 +696,8 @@ RowRead TableReader::next_row(std::span<float> values) {
         fault = FieldFault{end_line, fields.columns[j], "", kInvalidReal};
         break;
       }
-      const FieldValue value = field.length > kLongestNumber
+      const FieldValue value = field.judged ? field.value
+                               : field.length > kLongestNumber
                                    ? FieldValue{FieldValue::kNotNumber, 0.0f, kInvalidReal}
                                    : judge_text(field.text(), decimal_comma, field.is_in_place);
       if (value.kind != FieldValue::kNumber) {

@@ -594,6 +594,14 @@ NumberResult parse_number_stopped(const char* first, const char* last) {
   return finish_number(number);
 }
 
+NumberPrefix read_number_prefix(const char* first, std::ptrdiff_t longest) {
+  // A stopped scan reads no bound but `longest`: the same scan that
+  // parse_number_stopped makes over a text ending where this prefix does.
+  const ScannedNumber number = scan_number<true>(first, first + longest, longest);
+  if (number.end == first) return {first, {0.0f, kInvalidReal}};
+  return {number.end, finish_number(number)};
+}
+
 NumberResult parse_number(std::string_view text) {
   const char* const end = text.data() + text.size();
   const ScannedNumber number =
