@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/io_failure.h"
+#include "core/number_grammar.h"
 #include "core/value_reader.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "base/io_failure.h"
 #include "base/platform.h"
+#include "core/number_grammar.h"
 #include "support/scratch_folder.h"
 
 namespace lpplot {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/io_failure.h"
+#include "core/number_grammar.h"
 #include "core/value_reader.h"
 
 namespace lpplot {

@@ -59,20 +59,6 @@ NumberResult parse_number(std::string_view text);
 // be read.
 NumberResult parse_number_stopped(const char* first, const char* last);
 
-// The longest start of the text at `first` that the number grammar reads,
-// inside a buffer that stops scans (a byte no number holds comes before the
-// buffer's end, and TextReader::kStopBytes bytes from any place up to it
-// may be read): where it ends, and its value. For any `last` at which a
-// byte no number holds stands, and last - first <= longest, the prefix
-// ends at `last` exactly when parse_number_stopped(first, last) reads a
-// number, and then its result is that one, bit for bit. A prefix of more
-// than `longest` characters, or none, ends at `first`.
-struct NumberPrefix {
-  const char* end = nullptr;
-  NumberResult number;
-};
-NumberPrefix read_number_prefix(const char* first, std::ptrdiff_t longest);
-
 }  // namespace lpplot
 
 #endif  // LPPLOT_CORE_VALUE_READER_H_
