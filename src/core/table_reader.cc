@@ -484,6 +484,71 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
   return fields.field_count == 0 ? Fast::kSkipped : Fast::kRecord;
 }
 
+// The commonest row, read in one pass where it stands in the buffer: a
+// whole line there whose used fields are all numbers that the grammar reads
+// as their ends are found, none of them out of range, and whose other bytes
+// hold none that need scan_record. Their values go to numbers[j] for
+// columns[j] (distinct, ascending); the fields of other columns are passed
+// over, and what follows the last used one is only looked at for the bytes
+// that would make the record something else. Anything else (a comment or
+// blank record, a missing or failing field, a quote, a lone CR, an end
+// mark) leaves the source untouched and returns false, and the row is read
+// the general way, which gives the same values for the rows taken here.
+template <typename Source>
+bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
+                      std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
+  constexpr std::size_t kWindow = 4096;
+  if (source.ordinary != 0 || columns.empty()) return false;
+  if (source.end - source.next < kWindow) source.refill();
+  const char* const base = source.buffer.data();
+  const char* q = base + source.next;
+  const char* const lf = static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
+  if (lf == nullptr) return false;
+  const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
+  const auto pad = [separator](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
+  if (separator == '\t') {
+    if (q != record_end && is_blank(*q)) return false;
+  } else {
+    while (q != record_end && is_blank(*q)) ++q;
+  }
+  if (q == record_end || *q == '#') return false;
+  const auto passes = [&](const char* p) { return kinds[static_cast<unsigned char>(*p)] == kPart; };
+  std::size_t slot = 0;
+  for (int32_t column = 1;; ++column) {
+    if (column == columns[slot]) {
+      while (q != record_end && pad(*q)) ++q;
+      const char* d = q;
+      if (d != record_end && (*d == '+' || *d == '-')) ++d;
+      if (d != record_end && *d == '.') ++d;
+      if (d == record_end || !is_digit(*d)) return false;
+      const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
+      if (prefix.end == q || prefix.number.condition != 0) return false;
+      const char* const e = prefix.end;
+      q = e;
+      while (q != record_end && pad(*q)) ++q;
+      if (q != record_end && (separator == ' ' ? q == e : *q != separator)) return false;
+      numbers[slot] = prefix.number.value;
+      if (++slot == columns.size()) break;
+    } else {
+      while (q != record_end && passes(q)) ++q;
+      if (q != record_end && kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
+      if (separator == ' ') {
+        while (q != record_end && is_blank(*q)) ++q;
+      }
+    }
+    if (q == record_end) return false;  // a used column is missing
+    if (separator != ' ') ++q;
+  }
+  // The rest of the record: only a byte that needs scan_record matters.
+  for (; q != record_end; ++q) {
+    if (kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
+  }
+  lines.record_end = lines.line;
+  ++lines.line;
+  source.next = static_cast<std::size_t>(lf + 1 - base);
+  return true;
+}
+
 // Every field's whole text, for the header.
 struct AllFields {
   std::vector<std::string> texts;
@@ -650,6 +715,13 @@ RowRead TableReader::next_row(std::span<float> values) {
   const bool decimal_comma = split == ';' || split == '\t';
   UsedFields& fields = *fields_;
   for (;;) {
+    if (!at_first_row_ &&
+        plain_number_row(*source_, split, fields.kinds, fields.columns, fields.numbers, lines_)) {
+      ++summary_.rows;
+      for (std::size_t u = 0; u < values.size(); ++u)
+        values[u] = fields.numbers[fields.slot_of_use[u]];
+      return RowRead::kRow;
+    }
     fields.reset();
     Scanned scanned = Scanned::kRecord;
     const Fast fast = fast_record(*source_, split, fields.kinds, lines_, fields);
