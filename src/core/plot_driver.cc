@@ -252,20 +252,28 @@ RunOutcome plot_table(const PlotRequest& request, const RunContext& context, con
   RunValuesPtr values = new_run_values();
   const std::size_t key_at = static_cast<std::size_t>(used.curves);
   int64_t count = 0;
-  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(),
-                            [&](float x, std::span<const float> ys) {
-                              ++count;
-                              ranges.add(x, ys);
-                              if (count <= kPointCapacity) {
-                                const auto i = static_cast<int32_t>(count);
-                                values->x(i) = x;
-                                std::copy_n(ys.begin(), used.curves,
-                                            values->point_y_values(i).begin());
-                                if (used.keyed) values->curve_key(i) = ys.data()[key_at];
-                              }
-                              return Status::Ok();
-                            });
-      !s.ok()) {
+  const auto curves = static_cast<std::size_t>(used.curves);
+  // The ranges are needed only when the rows are more than the run holds:
+  // then the held rows are added first, in their order, which gives what
+  // adding every row as it came gives.
+  const auto add = [&](float x, std::span<const float> ys) {
+    ++count;
+    if (count <= kPointCapacity) {
+      const auto i = static_cast<int32_t>(count);
+      values->x(i) = x;
+      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
+      if (used.keyed) values->curve_key(i) = ys.data()[key_at];
+      return Status::Ok();
+    }
+    if (count == kPointCapacity + 1) {
+      for (int32_t i = 1; i <= kPointCapacity; ++i) {
+        ranges.add(values->x(i), values->point_y_values(i).first(curves));
+      }
+    }
+    ranges.add(x, ys);
+    return Status::Ok();
+  };
+  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
     return {s, {}};
   }
   RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary())};

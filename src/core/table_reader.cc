@@ -494,8 +494,11 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // blank record, a missing or failing field, a quote, a lone CR, an end
 // mark) leaves the source untouched and returns false, and the row is read
 // the general way, which gives the same values for the rows taken here.
-template <typename Source>
-bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
+// (The separator is a template argument: the row's every byte is tested
+// against it.) A line's last byte, LF or the CR before it, is none of a
+// number, a blank or a sign, so the scans of a used field need no bound.
+template <char kSeparator, typename Source>
+bool plain_number_row(Source& source, const std::array<uint8_t, 256>& kinds,
                       std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
   constexpr std::size_t kWindow = 4096;
   if (source.ordinary != 0 || columns.empty()) return false;
@@ -505,39 +508,38 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
   const char* const lf = static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
   if (lf == nullptr) return false;
   const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
-  const auto pad = [separator](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
-  if (separator == '\t') {
-    if (q != record_end && is_blank(*q)) return false;
+  const auto pad = [](char c) { return c == ' ' || (kSeparator != '\t' && c == '\t'); };
+  if (kSeparator == '\t') {
+    if (is_blank(*q)) return false;
   } else {
-    while (q != record_end && is_blank(*q)) ++q;
+    while (is_blank(*q)) ++q;
   }
   if (q == record_end || *q == '#') return false;
-  const auto passes = [&](const char* p) { return kinds[static_cast<unsigned char>(*p)] == kPart; };
   std::size_t slot = 0;
   for (int32_t column = 1;; ++column) {
     if (column == columns[slot]) {
-      while (q != record_end && pad(*q)) ++q;
+      while (pad(*q)) ++q;
       const char* d = q;
-      if (d != record_end && (*d == '+' || *d == '-')) ++d;
-      if (d != record_end && *d == '.') ++d;
-      if (d == record_end || !is_digit(*d)) return false;
+      if (*d == '+' || *d == '-') ++d;
+      if (*d == '.') ++d;
+      if (!is_digit(*d)) return false;
       const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
       if (prefix.end == q || prefix.number.condition != 0) return false;
       const char* const e = prefix.end;
       q = e;
-      while (q != record_end && pad(*q)) ++q;
-      if (q != record_end && (separator == ' ' ? q == e : *q != separator)) return false;
+      while (pad(*q)) ++q;
+      if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
       numbers[slot] = prefix.number.value;
       if (++slot == columns.size()) break;
     } else {
-      while (q != record_end && passes(q)) ++q;
+      while (q != record_end && kinds[static_cast<unsigned char>(*q)] == kPart) ++q;
       if (q != record_end && kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
-      if (separator == ' ') {
-        while (q != record_end && is_blank(*q)) ++q;
+      if (kSeparator == ' ') {
+        while (is_blank(*q)) ++q;
       }
     }
     if (q == record_end) return false;  // a used column is missing
-    if (separator != ' ') ++q;
+    if (kSeparator != ' ') ++q;
   }
   // The rest of the record: only a byte that needs scan_record matters.
   for (; q != record_end; ++q) {
@@ -547,6 +549,17 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
   ++lines.line;
   source.next = static_cast<std::size_t>(lf + 1 - base);
   return true;
+}
+
+template <typename Source>
+bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
+                      std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
+  switch (separator) {
+    case ',': return plain_number_row<','>(source, kinds, columns, numbers, lines);
+    case ';': return plain_number_row<';'>(source, kinds, columns, numbers, lines);
+    case '\t': return plain_number_row<'\t'>(source, kinds, columns, numbers, lines);
+    default: return plain_number_row<' '>(source, kinds, columns, numbers, lines);
+  }
 }
 
 // Every field's whole text, for the header.
