@@ -524,11 +524,15 @@ bool plain_number_row(Source& source, const std::array<uint8_t, 256>& kinds,
       if (*d == '.') ++d;
       if (!is_digit(*d)) return false;
       const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
-      if (prefix.end == q || prefix.number.condition != 0) return false;
+      if (prefix.number.condition != 0) return false;
+      // (A prefix too long to read ends where it starts, at a byte that is
+      // neither a blank nor a separator: refused below.)
       const char* const e = prefix.end;
       q = e;
-      while (pad(*q)) ++q;
-      if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
+      if (kSeparator == ' ' || *q != kSeparator) {
+        while (pad(*q)) ++q;
+        if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
+      }
       numbers[slot] = prefix.number.value;
       if (++slot == columns.size()) break;
     } else {
