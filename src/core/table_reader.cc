@@ -629,6 +629,39 @@ struct TableReader::UsedFields {
     if (current != nullptr) current->put(c);
   }
   void end() {}
+
+  // What a used field's text is as a value.
+  static FieldValue value_of(const FieldText& field, bool decimal_comma) {
+    if (field.judged) return field.value;
+    if (field.length > kLongestNumber)
+      return FieldValue{FieldValue::kNotNumber, 0.0f, kInvalidReal};
+    return judge_text(field.text(), decimal_comma, field.is_in_place);
+  }
+
+  // Whether a used field of the record is neither a number nor empty.
+  bool holds_text(bool decimal_comma) const {
+    for (std::size_t j = 0; j < next_slot; ++j) {
+      if (value_of(texts[j], decimal_comma).kind == FieldValue::kNotNumber) return true;
+    }
+    return false;
+  }
+
+  // Judges the used fields in the order of their numbers, keeping their
+  // values in `numbers`: the first that is missing (its row ended on
+  // `end_line`) or no number is the row's fault.
+  std::optional<FieldFault> judge(int64_t end_line, bool decimal_comma) {
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      if (j >= next_slot) return FieldFault{end_line, columns[j], "", kInvalidReal};
+      const FieldText& field = texts[j];
+      const FieldValue value = value_of(field, decimal_comma);
+      if (value.kind != FieldValue::kNumber) {
+        return FieldFault{field.line, columns[j], shown_text(field.text()),
+                          value.kind == FieldValue::kEmpty ? kInvalidReal : value.condition};
+      }
+      numbers[j] = value.value;
+    }
+    return std::nullopt;
+  }
 };
 
 TableReader::TableReader(const DataFile& data_file, const TableOptions& options,
@@ -759,44 +792,16 @@ RowRead TableReader::next_row(std::span<float> values) {
     at_first_row_ = false;
     if (first) {
       if (!has_header_) {
-        bool header = options_.header == HeaderChoice::kPresent ||
-                      (options_.header == HeaderChoice::kDetect && names_used_);
-        if (options_.header == HeaderChoice::kDetect && !header) {
-          for (std::size_t j = 0; j < fields.next_slot; ++j) {
-            const FieldText& field = fields.texts[j];
-            if (field.length > kLongestNumber ||
-                (field.judged ? field.value
-                              : judge_text(field.text(), decimal_comma, field.is_in_place))
-                        .kind == FieldValue::kNotNumber) {
-              header = true;
-            }
-          }
-        }
-        has_header_ = header;
+        has_header_ = options_.header == HeaderChoice::kPresent ||
+                      (options_.header == HeaderChoice::kDetect &&
+                       (names_used_ || fields.holds_text(decimal_comma)));
       }
       if (*has_header_) continue;
     }
     ++summary_.rows;
     // The used columns in the order of their numbers: the first that is
     // missing or no number is the row's fault.
-    std::optional<FieldFault> fault;
-    for (std::size_t j = 0; j < fields.columns.size() && !fault; ++j) {
-      FieldText& field = fields.texts[j];
-      if (j >= fields.next_slot) {
-        fault = FieldFault{end_line, fields.columns[j], "", kInvalidReal};
-        break;
-      }
-      const FieldValue value = field.judged ? field.value
-                               : field.length > kLongestNumber
-                                   ? FieldValue{FieldValue::kNotNumber, 0.0f, kInvalidReal}
-                                   : judge_text(field.text(), decimal_comma, field.is_in_place);
-      if (value.kind != FieldValue::kNumber) {
-        fault = FieldFault{field.line, fields.columns[j], shown_text(field.text()),
-                           value.kind == FieldValue::kEmpty ? kInvalidReal : value.condition};
-        break;
-      }
-      fields.numbers[j] = value.value;
-    }
+    const std::optional<FieldFault> fault = fields.judge(end_line, decimal_comma);
     if (fault) {
       if (!summary_.first_fault) summary_.first_fault = fault;
       ++summary_.skipped;
