@@ -48,7 +48,7 @@ StatusOr<OutputDestination*> choose_destination(const PlotRequest& request,
   std::vector<FileIdentity> inputs{data.file->identity()};
   if (context.standard_input) inputs.push_back(*context.standard_input);
   return open_output_file(destinations, context.platform, request.output_file, context.folder,
-                          inputs);
+                          OutputGuard{inputs, context.locked_folder});
 }
 
 // The steps after the extraction of a run that holds its values: the

@@ -30,6 +30,8 @@ struct RunContext {
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
+  // The folder whose lock the run holds (a captured run's).
+  std::optional<FileIdentity> locked_folder = std::nullopt;
 };
 
 // How the steps ended, and a line for standard error that the run writes

@@ -185,8 +185,13 @@ int ProgramRun::run() {
     data_file = std::move(std::get<ResolvedNames>(resolved).data_file);
   }
 
-  const RunContext context{destinations_, platform_, folder_, data_file,
-                           captured ? std::optional(input.input) : std::nullopt};
+  const RunContext context{
+      destinations_,
+      platform_,
+      folder_,
+      data_file,
+      captured ? std::optional(input.input) : std::nullopt,
+      input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt};
   auto [status, closing_note] = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
