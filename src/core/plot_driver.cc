@@ -1,10 +1,16 @@
 #include "core/plot_driver.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +23,8 @@
 #include "core/data_file_reader.h"
 #include "core/legend.h"
 #include "core/table_listing.h"
+#include "core/table_reader.h"
+#include "plot/point_drawing.h"
 #include "plot/render_plot.h"
 #include "record_io/table_records.h"
 
@@ -24,8 +32,9 @@ namespace lpplot {
 
 namespace {
 
-// The run's one opening of the data file: the copy of standard input that a
-// captured run holds, or else the file the request names.
+// The run's one opening of the data file: the one the run made already (a
+// captured run's copy of standard input, or the file whose header named the
+// columns), or else the file the request names.
 StatusOr<DataFile> data_file_of(const PlotRequest& request, const RunContext& context) {
   if (context.data_copy != nullptr) return DataFile{request.data_file, context.data_copy};
   return open_data_file(locate_file(request.data_file, context.folder), context.platform);
@@ -134,19 +143,19 @@ std::optional<std::string> merged_x_hint(const DataFile& data, const PlotRequest
                 std::to_string(as_reals), " as 4-byte reals; the plot cannot tell them apart");
 }
 
-// Why the rows of a key column formed no family, when they did not:
-// `family` is what the family step made of them, `keys` their keys before.
-std::optional<std::string> no_family_hint(const PlotRequest& request, const CurveFamily& family,
-                                          const CurveKeySummary& keys) {
-  if (family.values->point_count() == 0) return std::nullopt;
-  if (family.key_count >= 2 && family.key_count <= kCurveCapacity) return std::nullopt;
+// Why the rows of a key column formed no family, when they did not: the
+// family step found `family_keys` curves (CurveFamily::key_count) among
+// `points` points whose keys take `distinct_keys` values.
+std::optional<std::string> no_family_hint(int32_t curve_column, int64_t points, int32_t family_keys,
+                                          int32_t distinct_keys) {
+  if (points == 0 || (family_keys >= 2 && family_keys <= kCurveCapacity)) return std::nullopt;
   std::string reason = "not every key has the same X values";
-  if (family.key_count > kCurveCapacity) {
+  if (family_keys > kCurveCapacity) {
     reason = "more than 10 keys";
-  } else if (keys.key_count <= 1) {
+  } else if (distinct_keys <= 1) {
     reason = "a single key";
   }
-  return joined("column ", std::to_string(request.curve_column), " is not a family: ", reason,
+  return joined("column ", std::to_string(curve_column), " is not a family: ", reason,
                 "; drawn as one curve");
 }
 
@@ -168,14 +177,51 @@ std::optional<std::string> device_name_hint(const Platform& platform, std::strin
                 " names a file");
 }
 
-// The legend's records after the page or table on `destination`. The
-// classic reading has no header, so every column goes by its number.
-Status write_legend(const PlotRequest& request, std::span<const float> family_keys,
+// What the steps after the reading share: the request, the run around it
+// and the data file; the header's names for the legend (column 1 first,
+// empty without a header); and the run's hints, a sink, since the lines
+// found so far stay however the steps end, so a run that fails still says
+// why.
+struct RunSteps {
+  const PlotRequest& request;
+  const RunContext& context;
+  const DataFile& data;
+  Hints& hints;
+  std::vector<std::string> column_names;
+};
+
+// The legend's records after the page or table on `destination`, when the
+// request asks for them; `family_keys` are the keys of the family's curves,
+// curve 1 first, empty when the rows form none.
+Status write_legend(const RunSteps& steps, std::span<const float> family_keys,
                     OutputDestination& destination) {
-  for (const std::string& record : legend_records(request, family_keys, {})) {
+  if (steps.request.legend != LegendChoice::kWritten) return Status::Ok();
+  for (const std::string& record : legend_records(steps.request, family_keys, steps.column_names)) {
     if (Status s = destination.write_record(record); !s.ok()) return s;
   }
   return Status::Ok();
+}
+
+// The destination of the run's output: standard output, or the output file,
+// opened now. Whether the output is one of the inputs is asked of the open
+// files, not of their names, so that no rename or link made in between can
+// hide that they are one.
+StatusOr<OutputDestination*> choose_destination(const RunSteps& steps) {
+  const PlotRequest& request = steps.request;
+  const RunContext& context = steps.context;
+  Destinations& destinations = context.destinations;
+  if (request.page.kind != PageKind::kFile) return &destinations.console;
+  std::vector<FileIdentity> inputs{steps.data.file->identity()};
+  if (context.standard_input) inputs.push_back(*context.standard_input);
+  StatusOr<OutputDestination*> chosen =
+      open_output_file(destinations, context.platform, request.output_file, context.folder,
+                       OutputGuard{inputs, context.locked_folder});
+  if (chosen.ok() && steps.hints.enabled()) {
+    if (auto line = device_name_hint(context.platform, context.destinations.output_name)) {
+      steps.hints.add(HintKind::kDeviceName, *line);
+    }
+  }
+  return chosen;
 }
 
 // The run's values after the family step, and the keys of the family's
@@ -187,14 +233,18 @@ struct PreparedValues {
 
 // Finds the family of curves when a curve column is named. The keys are
 // summed up before the family numbers them, for the legend and the hints
-// alone. `hints` is a sink: a line why the rows form no family.
-PreparedValues prepare_curves(const PlotRequest& request, RunValuesPtr values, Hints& hints) {
+// alone.
+PreparedValues prepare_curves(const RunSteps& steps, RunValuesPtr values) {
+  const PlotRequest& request = steps.request;
   if (request.curve_column == 0) return {std::move(values), {}};
-  const bool told = request.legend == LegendChoice::kWritten || hints.enabled();
+  const bool told = request.legend == LegendChoice::kWritten || steps.hints.enabled();
   const CurveKeySummary keys = told ? summarize_curve_keys(*values) : CurveKeySummary{};
   CurveFamily family = find_curve_family(std::move(values));
-  if (hints.enabled()) {
-    if (auto line = no_family_hint(request, family, keys)) hints.add(HintKind::kNoFamily, *line);
+  if (steps.hints.enabled()) {
+    if (auto line = no_family_hint(request.curve_column, family.values->point_count(),
+                                   family.key_count, keys.key_count)) {
+      steps.hints.add(HintKind::kNoFamily, *line);
+    }
   }
   PreparedValues prepared{std::move(family.values), {}};
   if (family.key_count >= 2 && family.key_count <= kCurveCapacity) {
@@ -203,103 +253,363 @@ PreparedValues prepare_curves(const PlotRequest& request, RunValuesPtr values, H
   return prepared;
 }
 
-// The destination of the page or table: the console, or for the file page
-// the output file, opened now.
-StatusOr<OutputDestination*> choose_destination(const PlotRequest& request,
-                                                const RunContext& context, const DataFile& data) {
-  if (request.page.kind != PageKind::kFile) return &context.destinations.console;
-  // Asked of the open files, not of their names, so that no rename or link
-  // made in between can hide that they are one.
-  std::vector<FileIdentity> inputs{data.file->identity()};
-  if (context.standard_input) inputs.push_back(*context.standard_input);
-  return open_output_file(context.destinations, context.platform, request.output_file,
-                          context.folder, OutputGuard{inputs, context.locked_folder});
-}
-
-// The page or the table, then the legend when the request asks for one. A
+// The steps after the extraction of a run that holds its values: the
+// family, the destination, then the table or the plot, and the legend. A
 // table without records has no legend either: an old output file stays as
 // it was.
-Status write_output(const PlotRequest& request, const PreparedValues& prepared,
-                    OutputDestination& destination) {
-  const RunValues& values = *prepared.values;
-  if (request.table_mode) {
-    if (Status s = list_table(values, destination); !s.ok()) return s;
-    if (values.point_count() == 0) return Status::Ok();
-  } else if (Status s = render_plot(values, request.page, destination); !s.ok()) {
+Status write_held_values(const RunSteps& steps, RunValuesPtr values) {
+  const PreparedValues prepared = prepare_curves(steps, std::move(values));
+  const StatusOr<OutputDestination*> chosen = choose_destination(steps);
+  if (!chosen.ok()) return chosen.status();
+  OutputDestination& destination = *chosen.value();
+  const RunValues& held = *prepared.values;
+  if (steps.request.table_mode) {
+    if (Status s = list_table(held, destination); !s.ok()) return s;
+    if (held.point_count() == 0) return Status::Ok();
+  } else if (Status s = render_plot(held, steps.request.page, destination); !s.ok()) {
     return s;
   }
-  if (request.legend != LegendChoice::kWritten) return Status::Ok();
-  return write_legend(request, prepared.family_keys, destination);
+  return write_legend(steps, prepared.family_keys, destination);
 }
 
-// The steps of plot_driver. `hints` is a sink: the lines found so far stay
-// whatever step ends the run, so a run that fails still says why.
-Status run_steps(const PlotRequest& request, const RunContext& context, Hints& hints) {
-  Destinations& destinations = context.destinations;
-  const StatusOr<DataFile> data = data_file_of(request, context);
-  if (!data.ok()) return data.status();
-
-  const StatusOr<DataFileCounts> counts = count_data_file(data.value(), destinations.console);
-  if (!counts.ok()) {
-    if (hints.enabled()) {
-      for (std::string& line : unreadable_value_hints(data.value(), counts.status(), 1)) {
-        hints.add(HintKind::kUnreadableValue, std::move(line));
-      }
-    }
-    return counts.status();
+Status stop_at_row_limit(const RunSteps& steps, int64_t rows) {
+  steps.hints.add(HintKind::kRowLimit,
+                  joined("the data file has ", std::to_string(rows),
+                         " rows; --max-rows=", std::to_string(rows), " reads them all"));
+  Destinations& destinations = steps.context.destinations;
+  if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
+      !s.ok()) {
+    return s;
   }
-  if (hints.enabled()) {
-    for (std::string& line : columns_beyond_hints(data.value(), request, counts.value())) {
-      hints.add(HintKind::kColumnBeyondFirstLine, std::move(line));
+  if (Status s = destinations.console.write_stop_line(); !s.ok()) return s;
+  return Status::Stopped();
+}
+
+// One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
+// X being the row's position when the run takes it so.
+template <typename Visit>
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
+  if (Status s = rows.start_pass(); !s.ok()) return s;
+  std::array<float, kCurveCapacity + 2> row{};
+  const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
+  const std::span<const float> ys(row.data() + (used.x_from_column ? 1 : 0),
+                                  static_cast<std::size_t>(used.curves));
+  for (int64_t i = 1; i <= count; ++i) {
+    const RowRead read = rows.next_row(read_into);
+    if (read == RowRead::kFailed) return rows.failure();
+    if (read == RowRead::kEnd) break;
+    if (Status s = visit(used.x_from_column ? row[0] : static_cast<float>(i), ys); !s.ok()) {
+      return s;
     }
   }
+  return Status::Ok();
+}
 
-  const RowCount row_count = counts.value().row_count;
-  if (row_count > kPointCapacity) {
-    hints.add(HintKind::kRowLimit,
-              joined("the data file has ", std::to_string(row_count),
-                     " rows; --max-rows=", std::to_string(row_count), " reads them all"));
-    if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
+// Writes the table or the plot of points that the run does not hold, then
+// the legend: pass(visit) hands each point to visit(x, ys), as often as
+// asked; `family_keys` are the keys of the family's curves, if any.
+template <typename Pass>
+Status write_passed_points(const RunSteps& steps, int32_t curves, const Pass& pass,
+                           std::optional<PlotScale> ranges, std::span<const float> family_keys) {
+  const PlotRequest& request = steps.request;
+  if (!request.table_mode && !ranges) {
+    ValueRanges found(curves);
+    if (Status s = pass([&](float x, std::span<const float> ys) {
+          found.add(x, ys);
+          return Status::Ok();
+        });
         !s.ok()) {
       return s;
     }
-    if (Status s = destinations.console.write_stop_line(); !s.ok()) return s;
-    return Status::Stopped();
+    ranges = found.ranges();
   }
+  const StatusOr<OutputDestination*> chosen = choose_destination(steps);
+  if (!chosen.ok()) return chosen.status();
+  OutputDestination& destination = *chosen.value();
+  if (request.table_mode) {
+    TableWriter table(curves, destination);
+    if (Status s = pass([&](float x, std::span<const float> ys) { return table.add(x, ys); });
+        !s.ok()) {
+      return s;
+    }
+    if (Status s = table.finish(); !s.ok()) return s;
+    return write_legend(steps, family_keys, destination);
+  }
+  const PageGeometry page = page_geometry(request.page);
+  PointDrawing drawing(page, *ranges, curves);
+  if (Status s = pass([&](float x, std::span<const float> ys) {
+        drawing.place(x, ys);
+        return Status::Ok();
+      });
+      !s.ok()) {
+    return s;
+  }
+  if (Status s = write_drawing(page, drawing.raster(), destination); !s.ok()) return s;
+  return write_legend(steps, family_keys, destination);
+}
 
-  StatusOr<RunValuesPtr> extracted = extract_columns(data.value(), counts.value(), request);
-  if (!extracted.ok()) {
-    if (hints.enabled()) {
-      for (std::string& line :
-           unreadable_value_hints(data.value(), extracted.status(), counts.value().column_count)) {
-        hints.add(HintKind::kUnreadableValue, std::move(line));
+// A family of curves among more rows than a run holds: the rows are held
+// (X, key and the Y values), and when their keys form a family of 2 to 10
+// curves, the curves are made as for held runs. Empty when they form none.
+struct HeldFamily {
+  int32_t curves = 0;
+  std::vector<float> x;  // the distinct X values
+  std::vector<float> y;  // curve c at point k: y[(k - 1) * curves + c - 1]
+  // What a held run's family step would say of the rows: the distinct keys,
+  // the first kCurveCapacity of them in order of first appearance, and the
+  // curves they form (CurveFamily::key_count: 1 when they form none).
+  int32_t distinct_keys = 1;
+  std::vector<float> keys;
+  int32_t family_keys = 1;
+};
+
+// Each value's position (from 1) among the distinct values in order of
+// first appearance, zero equal to negative zero; and their number (1 at
+// least, as for held runs).
+struct DistinctPositions {
+  std::vector<int32_t> position;
+  int32_t count = 1;
+};
+
+DistinctPositions distinct_positions(const std::vector<float>& values) {
+  std::unordered_map<uint32_t, int32_t> seen;
+  DistinctPositions distinct;
+  distinct.position.resize(values.size());
+  int32_t found = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float v = values[i];
+    if (std::isnan(v)) {
+      distinct.position[i] = ++found;
+      continue;
+    }
+    const uint32_t pattern = v == 0.0f ? 0u : std::bit_cast<uint32_t>(v);
+    const auto [it, added] = seen.try_emplace(pattern, found + 1);
+    if (added) ++found;
+    distinct.position[i] = it->second;
+  }
+  distinct.count = std::max(found, int32_t{1});
+  return distinct;
+}
+
+StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64_t count) {
+  std::vector<float> x, keys, y;
+  const auto curves = static_cast<std::size_t>(used.curves);
+  if (Status s = each_point(rows, used, count,
+                            [&](float px, std::span<const float> ys) {
+                              x.push_back(px);
+                              y.insert(y.end(), ys.begin(), ys.end());
+                              keys.push_back(ys.data()[curves]);
+                              return Status::Ok();
+                            });
+      !s.ok()) {
+    return s;
+  }
+  HeldFamily family;
+  const DistinctPositions curve_of = distinct_positions(keys);
+  const int32_t key_count = curve_of.count;
+  family.distinct_keys = key_count;
+  for (std::size_t i = 0; i < keys.size() && family.keys.size() < kCurveCapacity; ++i) {
+    if (static_cast<std::size_t>(curve_of.position[i]) > family.keys.size()) {
+      family.keys.push_back(keys[i]);
+    }
+  }
+  keys = {};
+  if (key_count <= 1) return family;
+  const DistinctPositions point_of = distinct_positions(x);
+  const int32_t x_count = point_of.count;
+  if (int64_t{x_count} * key_count != count) return family;
+  family.family_keys = key_count;
+  if (key_count > kCurveCapacity) return family;
+  family.curves = key_count;
+  family.x.assign(static_cast<std::size_t>(x_count), 0.0f);
+  family.y.assign(static_cast<std::size_t>(x_count) * key_count, 0.0f);
+  // An entry no row addresses keeps what the rows held there: curve c at
+  // point k is then row k's c-th Y column (0 past the Y columns).
+  for (std::size_t k = 0; k < static_cast<std::size_t>(x_count); ++k) {
+    for (std::size_t c = 0; c < std::min(curves, static_cast<std::size_t>(key_count)); ++c) {
+      family.y[k * key_count + c] = y[k * curves + c];
+    }
+  }
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const auto k = static_cast<std::size_t>(point_of.position[i] - 1);
+    const auto c = static_cast<std::size_t>(curve_of.position[i] - 1);
+    family.x[k] = x[i];
+    family.y[k * key_count + c] = y[i * curves];
+  }
+  return family;
+}
+
+// The steps after the reading for more rows than a run holds: the rows are
+// passed over again for each step, and only a family holds its values.
+Status plot_many_rows(const RunSteps& steps, RowSource& rows, int64_t count,
+                      std::optional<PlotScale> ranges) {
+  const PlotRequest& request = steps.request;
+  const UsedColumns used = used_columns(request);
+  if (request.curve_column != 0) {
+    const StatusOr<HeldFamily> family = hold_family(rows, used, count);
+    if (!family.ok()) return family.status();
+    const HeldFamily& held = family.value();
+    if (steps.hints.enabled()) {
+      if (auto line =
+              no_family_hint(request.curve_column, count, held.family_keys, held.distinct_keys)) {
+        steps.hints.add(HintKind::kNoFamily, *line);
       }
     }
-    return extracted.status();
-  }
-  if (hints.enabled()) {
-    if (auto line = merged_x_hint(data.value(), request, counts.value(), *extracted.value())) {
-      hints.add(HintKind::kXValuesMerged, *line);
+    if (held.curves != 0) {
+      const auto curves = static_cast<std::size_t>(held.curves);
+      const auto pass = [&](auto&& visit) {
+        for (std::size_t k = 0; k < held.x.size(); ++k) {
+          const std::span<const float> ys(held.y.data() + k * curves, curves);
+          if (Status s = visit(held.x[k], ys); !s.ok()) return s;
+        }
+        return Status::Ok();
+      };
+      return write_passed_points(steps, held.curves, pass, std::nullopt, held.keys);
     }
   }
-  const PreparedValues prepared = prepare_curves(request, std::move(extracted.value()), hints);
+  const auto pass = [&](auto&& visit) { return each_point(rows, used, count, visit); };
+  return write_passed_points(steps, used.curves, pass, ranges, {});
+}
 
-  const StatusOr<OutputDestination*> destination =
-      choose_destination(request, context, data.value());
-  if (!destination.ok()) return destination.status();
-  if (hints.enabled() && request.page.kind == PageKind::kFile) {
-    if (auto line = device_name_hint(context.platform, context.destinations.output_name)) {
-      hints.add(HintKind::kDeviceName, *line);
+// The line that says how many rows the table reading left out, when it
+// left out any; empty otherwise.
+std::string skipped_rows_note(const PassSummary& summary) {
+  if (summary.skipped == 0) return {};
+  return "lpplot: skipped " + std::to_string(summary.skipped) + " of " +
+         std::to_string(summary.rows) + " rows (first: " + describe_fault(*summary.first_fault) +
+         ")\n";
+}
+
+// The table reading: a first pass judges every row, counts the rows read,
+// finds their ranges and keeps the values of as many as a run holds; when
+// there are no more, that pass was the only one. The table reading writes
+// its own line where a row fails, so it gives no hint of its own about the
+// values. (`steps` is taken by value: the header's names join it.)
+RunOutcome plot_table(RunSteps steps) {
+  const PlotRequest& request = steps.request;
+  const UsedColumns used = used_columns(request);
+  TableReader reader(steps.data, *request.table, used.columns);
+  ValueRanges ranges(used.curves);
+  RunValuesPtr values = new_run_values();
+  const std::size_t key_at = static_cast<std::size_t>(used.curves);
+  int64_t count = 0;
+  const auto curves = static_cast<std::size_t>(used.curves);
+  // The ranges are needed only when the rows are more than the run holds:
+  // then the held rows are added first, in their order, which gives what
+  // adding every row as it came gives.
+  const auto add = [&](float x, std::span<const float> ys) {
+    ++count;
+    if (count <= kPointCapacity) {
+      const auto i = static_cast<int32_t>(count);
+      values->x(i) = x;
+      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
+      if (used.keyed) values->curve_key(i) = ys.data()[key_at];
+      return Status::Ok();
+    }
+    if (count == kPointCapacity + 1) {
+      for (int32_t i = 1; i <= kPointCapacity; ++i) {
+        ranges.add(values->x(i), values->point_y_values(i).first(curves));
+      }
+    }
+    ranges.add(x, ys);
+    return Status::Ok();
+  };
+  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
+    return {s, {}, Hints()};
+  }
+  RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary()), Hints()};
+  const int64_t limit =
+      request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
+  if (count > limit) {
+    outcome.status = stop_at_row_limit(steps, count);
+    return outcome;
+  }
+  if (request.legend == LegendChoice::kWritten && reader.has_header()) {
+    StatusOr<std::vector<std::string>> names = reader.first_record_fields();
+    if (!names.ok()) {
+      outcome.status = names.status();
+      return outcome;
+    }
+    steps.column_names = std::move(names.value());
+  }
+  if (count <= kPointCapacity) {
+    values->set_point_count(static_cast<int32_t>(count));
+    values->set_curve_count(request.y_count);
+    outcome.status = write_held_values(steps, std::move(values));
+  } else {
+    values.reset();
+    outcome.status = plot_many_rows(steps, reader, count, ranges.ranges());
+  }
+  return outcome;
+}
+
+// The hints on where a value the classic reading could not take stands,
+// after a step that `status` ended; the reading of rows `width` values wide.
+void add_unreadable_value_hints(const RunSteps& steps, const Status& status, int32_t width) {
+  if (!steps.hints.enabled()) return;
+  for (std::string& line : unreadable_value_hints(steps.data, status, width)) {
+    steps.hints.add(HintKind::kUnreadableValue, std::move(line));
+  }
+}
+
+// The classic reading: the rows counted, the row limit, then the values
+// held or, for more rows than a run holds, passed over again.
+Status plot_classic(const RunSteps& steps) {
+  const PlotRequest& request = steps.request;
+  const DataFile& data = steps.data;
+  const StatusOr<DataFileCounts> counts = count_data_file(data, steps.context.destinations.console);
+  if (!counts.ok()) {
+    add_unreadable_value_hints(steps, counts.status(), 1);
+    return counts.status();
+  }
+  if (steps.hints.enabled()) {
+    for (std::string& line : columns_beyond_hints(data, request, counts.value())) {
+      steps.hints.add(HintKind::kColumnBeyondFirstLine, std::move(line));
     }
   }
-  return write_output(request, prepared, *destination.value());
+  const RowCount row_count = counts.value().row_count;
+  const int32_t limit = request.max_rows != 0 ? request.max_rows : kPointCapacity;
+  if (row_count > limit) return stop_at_row_limit(steps, row_count);
+  const int32_t width = counts.value().column_count;
+  if (row_count <= kPointCapacity) {
+    // The rows a run holds are read straight into its values: the loop of
+    // extract_columns is the row interface's without a call per row, which
+    // is most of what reading a held run costs beside the numbers.
+    StatusOr<RunValuesPtr> extracted = extract_columns(data, counts.value(), request);
+    if (!extracted.ok()) {
+      add_unreadable_value_hints(steps, extracted.status(), width);
+      return extracted.status();
+    }
+    if (steps.hints.enabled()) {
+      if (auto line = merged_x_hint(data, request, counts.value(), *extracted.value())) {
+        steps.hints.add(HintKind::kXValuesMerged, *line);
+      }
+    }
+    return write_held_values(steps, std::move(extracted.value()));
+  }
+  ClassicRows rows(data, counts.value(), request);
+  Status status = plot_many_rows(steps, rows, row_count, std::nullopt);
+  add_unreadable_value_hints(steps, status, width);
+  return status;
 }
 
 }  // namespace
 
-DriverOutcome plot_driver(const PlotRequest& request, const RunContext& context) {
-  DriverOutcome outcome{Status::Ok(), Hints(context.hints)};
-  outcome.status = run_steps(request, context, outcome.hints);
+RunOutcome plot_driver(const PlotRequest& request, const RunContext& context) {
+  RunOutcome outcome{Status::Ok(), {}, Hints(context.hints)};
+  const StatusOr<DataFile> data = data_file_of(request, context);
+  if (!data.ok()) {
+    outcome.status = data.status();
+    return outcome;
+  }
+  RunSteps steps{request, context, data.value(), outcome.hints, {}};
+  if (request.table) {
+    RunOutcome table = plot_table(std::move(steps));
+    outcome.status = std::move(table.status);
+    outcome.closing_note = std::move(table.closing_note);
+  } else {
+    outcome.status = plot_classic(steps);
+  }
   return outcome;
 }
 

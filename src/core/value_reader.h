@@ -54,6 +54,12 @@ struct NumberResult {
 };
 NumberResult parse_number(std::string_view text);
 
+// The same for the text [first, last) inside a buffer that stops scans: the
+// byte at `last` is none a number holds (a separator, a blank, a line end,
+// a NUL), and TextReader::kStopBytes bytes from any place up to `last` may
+// be read.
+NumberResult parse_number_stopped(const char* first, const char* last);
+
 // The value of `text` as parse_number finds it before its rounding to a
 // float: the decimal value rounded correctly to a double, so that
 // static_cast<float> of it is parse_number's value. nullopt where

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "core/plot_request.h"
@@ -39,12 +40,19 @@ struct ParsedOptions {
 };
 
 // The option words words[first..] applied to `start`, which holds the
-// defaults and the data file's name. Besides the short options it takes the
-// long ones, lower case exactly and each a word of its own: "--legend" and
-// "--lf" (which take no value). Any other word that begins with "--" is an
-// ILLEGAL OPTION, as every unknown word is.
+// defaults and the data file's name. Any of "--csv", "--sep", "--header",
+// "--no-header", "--skip-invalid" (not as the word after "-o") sets
+// request.table, and then a word after "-x", "-c" or in a "-y" list that is
+// neither a number nor an option names a column: without `header` it is
+// noted in request.column_names and its column number is the placeholder
+// -k; with the header's names (the first row's field texts, which must
+// hold every name) it is the number of the first column of that name.
+// "--legend" and "--lf" take no value. Long options are lower case exactly;
+// any other word that begins with "--", or a long option with a value it
+// does not take, is an ILLEGAL OPTION, as every unknown word is.
 ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
-                                 PlotRequest start);
+                                 PlotRequest start,
+                                 const std::vector<std::string>* header = nullptr);
 
 // Whether the data come from standard input: the command line names no
 // data file first (there is no first word, or it begins with '-', the lone
@@ -54,6 +62,13 @@ bool reads_standard_input(std::span<const std::string> words);
 // Where the option words begin: after the data file's name or a first word
 // "-"; at the first word when that is an option.
 std::size_t first_option_word(std::span<const std::string> words);
+
+// The line for the first of `names` that no column of `header` has (nullptr:
+// the file has no header), with its LF; nullopt when every name is there.
+// The header's names are listed in at most 200 characters, control bytes
+// shown as '?'.
+std::optional<std::string> unknown_column_message(const std::vector<std::string>& names,
+                                                  const std::vector<std::string>* header);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows), or "-h" or "-H",

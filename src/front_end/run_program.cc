@@ -1,16 +1,21 @@
 #include "front_end/run_program.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/file_ref.h"
 #include "base/status_or.h"
+#include "core/data_file_reader.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
 #include "core/run_hints.h"
+#include "core/table_reader.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
 #include "record_io/output_destination.h"
@@ -21,6 +26,13 @@ namespace {
 
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
+
+// A request whose column names are numbers now, and the run's opening of
+// the data file, whose header gave them.
+struct ResolvedNames {
+  PlotRequest request;
+  std::shared_ptr<File> data_file;
+};
 
 // One run of the program, from the words to the exit status.
 class ProgramRun {
@@ -45,10 +57,21 @@ class ProgramRun {
 
  private:
   int finish(const Status& status, int exit_status);
+  // The option words from words[first_option] on, applied to the defaults
+  // and, unless `captured`, the data file's name.
+  ParsedOptions parse_words(bool captured, std::size_t first_option);
   // Writes the option error line of `parsed` and ends the run with status 1.
   int end_with_option_error(const ParsedOptions& parsed);
   // The hints of the option error of `parsed`.
   void hint_option_error(const ParsedOptions& parsed);
+  // The request with the header's column numbers for the names of
+  // `named`, whose data file `data_copy` holds when the run has opened it
+  // already; or the outcome to end the run with, with status 1 (a data
+  // file that cannot be opened or read, a name no column has, after its
+  // line on standard error, an option error the numbers make).
+  std::variant<ResolvedNames, Status> resolve_column_names(std::size_t first_option,
+                                                           const PlotRequest& named,
+                                                           std::shared_ptr<File> data_copy);
 
   std::span<const std::string> words_;
   Platform& platform_;
@@ -110,6 +133,48 @@ int ProgramRun::end_with_option_error(const ParsedOptions& parsed) {
   return finish(fatal_option_error(destinations_.console, *parsed.error), kStatusFailure);
 }
 
+// Column names need the header: the data file is opened (a missing one is
+// reported as ever), its first record read, and the options applied once
+// more with the names it gives.
+std::variant<ResolvedNames, Status> ProgramRun::resolve_column_names(
+    std::size_t first_option, const PlotRequest& named, std::shared_ptr<File> data_copy) {
+  StatusOr<DataFile> data =
+      data_copy != nullptr ? StatusOr<DataFile>(DataFile{named.data_file, std::move(data_copy)})
+                           : open_data_file(locate_file(named.data_file, folder_), platform_);
+  if (!data.ok()) return data.status();
+  StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
+  if (named.table->header != HeaderChoice::kAbsent) {
+    TableReader reader(data.value(), *named.table, {});
+    header = reader.first_record_fields();
+    if (!header.ok()) return header.status();
+  }
+  const std::vector<std::string>* names = header.value().empty() ? nullptr : &header.value();
+  if (const auto unknown = unknown_column_message(named.column_names, names)) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(*unknown);
+    return Status::Ok();
+  }
+  PlotRequest start;
+  start.data_file = named.data_file;
+  ParsedOptions parsed = parse_command_line(words_, first_option, std::move(start), names);
+  if (parsed.error) {
+    if (hints_.enabled()) hint_option_error(parsed);
+    return fatal_option_error(destinations_.console, *parsed.error);
+  }
+  return ResolvedNames{std::move(parsed.request), std::move(data.value().file)};
+}
+
+// The words are judged at once, since they say how every line of the run
+// ends; a bad one is reported where it always was.
+ParsedOptions ProgramRun::parse_words(bool captured, std::size_t first_option) {
+  PlotRequest start;
+  if (!captured) start.data_file = std::string(read_name_);
+  if (words_.size() > first_option) return parse_command_line(words_, first_option, start);
+  ParsedOptions parsed;
+  parsed.request = std::move(start);
+  return parsed;
+}
+
 int ProgramRun::run() {
   if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
     return finish(destinations_.console.write_raw(*text), kStatusNormal);
@@ -123,16 +188,8 @@ int ProgramRun::run() {
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
   if (!captured) read_name_ = trim_blanks(words_[1]);
-  PlotRequest start;
-  if (!captured) start.data_file = std::string(read_name_);
   const std::size_t first_option = first_option_word(words_);
-  // The words are judged at once, since they say how every line of the run
-  // ends; a bad one is reported where it always was.
-  ParsedOptions parsed;
-  parsed.request = std::move(start);
-  if (words_.size() > first_option) {
-    parsed = parse_command_line(words_, first_option, std::move(parsed.request));
-  }
+  ParsedOptions parsed = parse_words(captured, first_option);
   PlotRequest& request = parsed.request;
   use_line_ends(destinations_, request.line_ends);
 
@@ -155,15 +212,25 @@ int ProgramRun::run() {
   }
   if (parsed.error) return end_with_option_error(parsed);
 
+  std::shared_ptr<File> data_file = input.copy;
+  if (!request.column_names.empty()) {
+    auto resolved = resolve_column_names(first_option, request, data_file);
+    if (const Status* ended = std::get_if<Status>(&resolved)) {
+      return finish(*ended, kStatusFailure);
+    }
+    request = std::move(std::get<ResolvedNames>(resolved).request);
+    data_file = std::move(std::get<ResolvedNames>(resolved).data_file);
+  }
+
   const RunContext context{
       destinations_,
       platform_,
       folder_,
-      input.copy,
+      data_file,
       captured ? std::optional(input.input) : std::nullopt,
       input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt,
       hint_choice};
-  DriverOutcome outcome = plot_driver(request, context);
+  RunOutcome outcome = plot_driver(request, context);
   hints_.add_all(outcome.hints);
   Status status = std::move(outcome.status);
   if (status.ok()) {
@@ -174,7 +241,12 @@ int ProgramRun::run() {
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  return finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
+  const int exit_status = finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
+  if (!outcome.closing_note.empty()) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(outcome.closing_note);
+  }
+  return exit_status;
 }
 
 }  // namespace
