@@ -112,9 +112,9 @@ static inline const char *parse_number(const char *p, float *out) {
   }
   double value;
   if (power <= 0 && power >= -22) {
-    value = (double)digits / kExactPowers[-power];
+    value = (double)(int64_t)digits / kExactPowers[-power]; /* below 10^18 */
   } else if (power > 0 && power <= 22 && digits <= (UINT64_C(1) << 53)) {
-    value = (double)digits * kExactPowers[power];
+    value = (double)(int64_t)digits * kExactPowers[power];
   } else if (digits == 0) {
     value = 0;
   } else {
