@@ -128,6 +128,26 @@ static inline const char *parse_number(const char *p, float *out) {
   return p;
 }
 
+/* The end of the number at p, judged as parse_number judges it but not
+ * converted: the fields no curve uses. A plain decimal of at most 18 digits
+ * is always a float's; one with an exponent may be out of range, so it is
+ * converted to tell. NULL for a value that is none. */
+static inline const char *skip_number(const char *p) {
+  const char *const start = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char *const first = p;
+  while ((unsigned)(unsigned char)*p - (unsigned)'0' <= 9u) ++p;
+  long count = p - first;
+  if (*p == '.') {
+    const char *const fraction = ++p;
+    while ((unsigned)(unsigned char)*p - (unsigned)'0' <= 9u) ++p;
+    count += p - fraction;
+  }
+  if (count <= 18 && ends_value[(unsigned char)*p]) return p;
+  float ignored;
+  return parse_number(start, &ignored);
+}
+
 static const char *skip_blanks(const char *p) {
   while (*p == ' ' || *p == '\t') ++p;
   return p;
@@ -223,15 +243,16 @@ static void read_rows(const struct request *rq, const char *p, const char *end, 
       }
       if (used[c]) {
         p = parse_number(p, &row[c]);
-        if (p == NULL) refuse("a value that is not a number");
       } else {
-        while (!ends_value[(unsigned char)*p]) ++p;
+        p = skip_number(p);
       }
+      if (p == NULL) refuse("a value that is not a number");
     }
     for (int c = last_used + 1; c <= columns; ++c) {
       p = skip_blanks(p);
       if (ends_value[(unsigned char)*p]) refuse("a row shorter than the first");
-      while (!ends_value[(unsigned char)*p]) ++p;
+      p = skip_number(p);
+      if (p == NULL) refuse("a value that is not a number");
     }
     const char *line_end = memchr(p, '\n', (size_t)(end - p));
     p = line_end ? line_end + 1 : end;
@@ -276,7 +297,7 @@ static int distinct_x(int *position) {
  * become one curve per key, drawn from the first Y column; any other
  * curve column leaves the rows as they are. */
 static int reshape_family(void) {
-  float keys[kCurves + 1];
+  float keys[kCurves + 1] = {0};
   int key_count = 0;
   static int curve[kPoints];
   for (int i = 0; i < row_count; ++i) {
