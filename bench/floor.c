@@ -1,14 +1,16 @@
 /* The floor: the least work that gives lpplot's bytes for the benchmark
- * runs. It reads the data file with read(2), finds each row's fields with a
- * hand-written scan and converts only the fields a curve uses, maps the
+ * runs. It reads the data file with read(2), finds each row's values with a
+ * hand-written scan, judges every one of them by the number grammar and
+ * converts only those a curve uses, maps the
  * points to cells in the x87's 80-bit arithmetic, renders the labels and the
  * table's numbers from their exact decimal values, and writes each
  * destination's bytes with one write(2).
  *
  * It assumes well-formed input of the benchmark's shapes: rows of numbers
- * separated by blanks, each row on its own line and holding at least as many
- * values as the first one, at most 3000 rows, ranges that are not zero. For
- * anything else it refuses (exit status 3) instead of guessing. Its output
+ * separated by blanks (no null values, repeats or slashes), each row on its
+ * own line and holding at least as many values as the first one, at most
+ * 3000 rows, ranges that are not zero and that a float holds. What it can
+ * tell is not so it refuses (exit status 3) instead of guessing. Its output
  * is checked against lpplot's by bench/run; its instruction counts, recorded
  * in bench/README.md, are the yardstick of lpplot's budgets, so it changes
  * only in a change of its own.
@@ -204,8 +206,8 @@ static float data_matrix[kPoints * kCurves]; /* point after point, ten curve slo
 static float curve_keys[kPoints];
 static int row_count;
 
-/* Reads every row: its first `columns` values, of which only the used ones
- * are converted; a column beyond them reads as 0. */
+/* Reads every row: its first `columns` values, each one judged, only the
+ * used ones converted; a column beyond them reads as 0. */
 static void read_rows(const struct request *rq, const char *p, const char *end, int columns) {
   unsigned char used[kRowValues + 2] = {0};
   int last_used = 0;
