@@ -242,7 +242,7 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
 TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
   write_file(folder_ / "data.dat", "1 2\n");
   write_file(folder_ / "LINE", "1 2\n");
-  fs::create_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
+  make_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
   struct Case {
     std::string output;
     fs::path input;
@@ -316,7 +316,7 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
       EXPECT_EQ(s.failure().number, kOpenRefused);
       EXPECT_EQ(s.failure().operation, kOpOpen);
       EXPECT_EQ(s.failure().file_name, c.output);
-      EXPECT_EQ(s.failure().message, std::strerror(EIO));
+      EXPECT_EQ(s.failure().message, system_error_text(EIO));
     } else {
       EXPECT_TRUE(s.ok());
     }

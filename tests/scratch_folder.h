@@ -16,6 +16,9 @@
 #ifdef _WIN32
 #include "base/windows_platform.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace lpplot {
 
@@ -27,6 +30,35 @@ inline std::filesystem::path test_path(const std::filesystem::path& path) {
   return literal_path(path);
 #else
   return path;
+#endif
+}
+
+// What the WebAssembly build under node lacks: threads, and a folder lock
+// (its platform reports every lock unavailable, ENOLCK).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kThreads = false;
+inline constexpr bool kFolderLocks = false;
+#else
+inline constexpr bool kThreads = true;
+inline constexpr bool kFolderLocks = true;
+#endif
+
+// Makes `link` a second name of the file `target`. emscripten's own link()
+// is not implemented, so under node node makes it.
+inline void make_hard_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef __EMSCRIPTEN__
+  const auto quoted = [](const std::filesystem::path& path) {
+    std::string text = "'";
+    for (const char c : path.string()) {
+      if (c == '\\' || c == '\'') text += '\\';
+      text += c;
+    }
+    return text + "'";
+  };
+  emscripten_run_script(
+      ("require('fs').linkSync(" + quoted(target) + ", " + quoted(link) + ")").c_str());
+#else
+  std::filesystem::create_hard_link(test_path(target), test_path(link));
 #endif
 }
 

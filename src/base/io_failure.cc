@@ -34,7 +34,7 @@ namespace {
 IoFailure system_failure(int number, std::string_view operation, std::string_view file_name,
                          int error_number) {
   return IoFailure{number, operation, std::string(file_name),
-                   error_number != 0 ? std::string(std::strerror(error_number)) : std::string()};
+                   error_number != 0 ? system_error_text(error_number) : std::string()};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,94 +45,6 @@ FileIdentity identity_of(const struct stat& status) {
   return identity;
 }
 
-// One file descriptor. Every call the system interrupts before it did
-// anything is repeated here, and only here; a close is never repeated,
-// since the descriptor is gone whatever close says.
-class DescriptorFile : public File {
- public:
-  // `owned`: the descriptor is closed with this; a standard stream is not.
-  // `end_stays`: once a read finds the end, every later read finds it too.
-  DescriptorFile(int descriptor, bool owned, bool end_stays = false)
-      : descriptor_(descriptor), owned_(owned), end_stays_(end_stays) {}
-  ~DescriptorFile() override {
-    if (owned_ && descriptor_ >= 0) ::close(descriptor_);
-  }
-
-  Transfer read(std::span<char> buffer) override {
-    if (at_end_) return {};
-    for (;;) {
-      const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
-      if (got > 0) return {static_cast<std::size_t>(got), 0};
-      if (got == 0) {
-        at_end_ = end_stays_;
-        return {};
-      }
-      if (errno != EINTR) return {0, errno};
-    }
-  }
-
-  Transfer write_all(std::string_view bytes) override {
-    Transfer done;
-    while (done.count < bytes.size()) {
-      const ssize_t put =
-          ::write(descriptor_, bytes.data() + done.count, bytes.size() - done.count);
-      if (put > 0) {
-        done.count += static_cast<std::size_t>(put);
-      } else if (put == 0) {
-        done.error = EIO;  // a device that takes nothing would be written for ever
-        return done;
-      } else if (errno != EINTR) {
-        done.error = errno;
-        return done;
-      }
-    }
-    return done;
-  }
-
-  int seek_to_start() override {
-    at_end_ = false;
-    return repeat_interrupted([&] { return ::lseek(descriptor_, 0, SEEK_SET); }) < 0 ? errno : 0;
-  }
-
-  int truncate() override {
-    return repeat_interrupted([&] { return ::ftruncate(descriptor_, 0); }) == 0 ? 0 : errno;
-  }
-
-  FileIdentity identity() override {
-    struct stat status {};
-    if (repeat_interrupted([&] { return ::fstat(descriptor_, &status); }) != 0) {
-      return FileIdentity{errno};
-    }
-    return identity_of(status);
-  }
-
-  bool is_terminal() override {
-    for (;;) {
-      if (::isatty(descriptor_) != 0) return true;
-      if (errno != EINTR) return false;
-    }
-  }
-
-  int close() override {
-    if (!owned_ || descriptor_ < 0) return 0;
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) == 0 || errno == EINTR) return 0;
-    return errno;
-  }
-
- private:
-  int descriptor_;
-  bool owned_;
-  bool end_stays_;
-  bool at_end_ = false;
-};
-
-Opened opened(int descriptor) {
-  if (descriptor < 0) return Opened{nullptr, errno};
-  return Opened{std::make_unique<DescriptorFile>(descriptor, true), 0};
-}
-
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead: return O_RDONLY;
@@ -164,6 +77,72 @@ void fill_closed_standard_streams() {
 
 }  // namespace
 
+DescriptorFile::~DescriptorFile() {
+  if (owned_ && descriptor_ >= 0) ::close(descriptor_);
+}
+
+Transfer DescriptorFile::read(std::span<char> buffer) {
+  if (at_end_) return {};
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+    if (got > 0) return {static_cast<std::size_t>(got), 0};
+    if (got == 0) {
+      at_end_ = end_stays_;
+      return {};
+    }
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+Transfer DescriptorFile::write_all(std::string_view bytes) {
+  Transfer done;
+  while (done.count < bytes.size()) {
+    const ssize_t put = ::write(descriptor_, bytes.data() + done.count, bytes.size() - done.count);
+    if (put > 0) {
+      done.count += static_cast<std::size_t>(put);
+    } else if (put == 0) {
+      done.error = EIO;  // a device that takes nothing would be written for ever
+      return done;
+    } else if (errno != EINTR) {
+      done.error = errno;
+      return done;
+    }
+  }
+  return done;
+}
+
+int DescriptorFile::seek_to_start() {
+  at_end_ = false;
+  return repeat_interrupted([&] { return ::lseek(descriptor_, 0, SEEK_SET); }) < 0 ? errno : 0;
+}
+
+int DescriptorFile::truncate() {
+  return repeat_interrupted([&] { return ::ftruncate(descriptor_, 0); }) == 0 ? 0 : errno;
+}
+
+FileIdentity DescriptorFile::identity() {
+  struct stat status {};
+  if (repeat_interrupted([&] { return ::fstat(descriptor_, &status); }) != 0) {
+    return FileIdentity{errno};
+  }
+  return identity_of(status);
+}
+
+bool DescriptorFile::is_terminal() {
+  for (;;) {
+    if (::isatty(descriptor_) != 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+int DescriptorFile::close() {
+  if (!owned_ || descriptor_ < 0) return 0;
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (::close(descriptor) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
 PosixPlatform::PosixPlatform()
     : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, false, true)),
       output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, false)),
@@ -172,6 +151,15 @@ PosixPlatform::PosixPlatform()
 }
 
 PosixPlatform::~PosixPlatform() = default;
+
+std::unique_ptr<File> PosixPlatform::adopt(int descriptor) {
+  return std::make_unique<DescriptorFile>(descriptor, true);
+}
+
+Opened PosixPlatform::opened(int descriptor) {
+  if (descriptor < 0) return Opened{nullptr, errno};
+  return Opened{adopt(descriptor), 0};
+}
 
 File& PosixPlatform::standard(StandardStream which) {
   switch (which) {
@@ -234,7 +222,13 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
   return identity_of(status);
 }
 
+// Under node the program's platform and its error texts are those of
+// base/node_platform.cc.
+#if !defined(__EMSCRIPTEN__)
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
+
+std::string system_error_text(int error) { return std::strerror(error); }
+#endif
 
 std::vector<std::string> native_command_words(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -10,6 +10,35 @@
 
 namespace lpplot {
 
+// One file descriptor. Every call the system interrupts before it did
+// anything is repeated here, and only here; a close is never repeated,
+// since the descriptor is gone whatever close says.
+class DescriptorFile : public File {
+ public:
+  // `owned`: the descriptor is closed with this; a standard stream is not.
+  // `end_stays`: once a read finds the end, every later read finds it too.
+  DescriptorFile(int descriptor, bool owned, bool end_stays = false)
+      : descriptor_(descriptor), owned_(owned), end_stays_(end_stays) {}
+  ~DescriptorFile() override;
+
+  Transfer read(std::span<char> buffer) override;
+  Transfer write_all(std::string_view bytes) override;
+  int seek_to_start() override;
+  int truncate() override;
+  FileIdentity identity() override;
+  bool is_terminal() override;
+  int close() override;
+
+  // The descriptor, or -1 once it is closed.
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+  bool owned_;
+  bool end_stays_;
+  bool at_end_ = false;
+};
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform();
@@ -23,7 +52,16 @@ class PosixPlatform : public Platform {
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
 
+ protected:
+  // The file for a descriptor this platform has just opened and now owns.
+  // A platform whose system calls answer some questions wrongly gives a
+  // file that answers those its own way.
+  virtual std::unique_ptr<File> adopt(int descriptor);
+
  private:
+  // The opening of `descriptor`, or the error of a failed one (-1, errno).
+  Opened opened(int descriptor);
+
   std::unique_ptr<File> input_;
   std::unique_ptr<File> output_;
   std::unique_ptr<File> error_;

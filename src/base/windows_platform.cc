@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,8 @@ FileIdentity WindowsPlatform::identify(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
+
+std::string system_error_text(int error) { return std::strerror(error); }
 
 std::vector<std::string> native_command_words(int argc, char** argv) {
   int count = 0;
