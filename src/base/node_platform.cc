@@ -21,11 +21,12 @@ EM_JS(int, node_is_terminal, (int descriptor), {
 // The status of the file that the program's descriptor `descriptor` stands
 // for, asked of node's own descriptor beneath it: 0, or the error number
 // (emscripten's numbering) when it fails, EIO for an error node does not
-// name. `identity` receives the kind (0 a regular file, 1 a folder, 2
+// name; -1 outside node (a web page), where emscripten's own file system is
+// the only one and answers for itself. `identity` receives the kind (0 a regular file, 1 a folder, 2
 // anything else), then the device and the inode as low and high 32-bit
 // halves. Node gives those numbers as doubles, exact up to 2^53.
 EM_JS(int, node_file_status, (int descriptor, std::uint32_t* identity), {
-  if (typeof require == 'undefined') return ERRNO_CODES.ENOSYS;
+  if (typeof process == 'undefined' || typeof require == 'undefined') return -1;
   var status;
   try {
     var stream = FS.getStream(descriptor);
@@ -58,9 +59,9 @@ class NodeDescriptorFile : public DescriptorFile {
   FileIdentity identity() override {
     if (descriptor() < 0) return FileIdentity{EBADF};
     std::uint32_t words[5] = {};
-    if (const int error = node_file_status(descriptor(), words); error != 0) {
-      return FileIdentity{error};
-    }
+    const int error = node_file_status(descriptor(), words);
+    if (error == -1) return DescriptorFile::identity();
+    if (error != 0) return FileIdentity{error};
     FileIdentity identity;
     identity.kind = words[0] == 0   ? FileKind::kRegular
                     : words[0] == 1 ? FileKind::kFolder
