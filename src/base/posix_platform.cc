@@ -137,9 +137,9 @@ bool DescriptorFile::is_terminal() {
 
 int DescriptorFile::close() {
   if (!owned_ || descriptor_ < 0) return 0;
-  const int descriptor = descriptor_;
+  const int closing = descriptor_;
   descriptor_ = -1;
-  if (::close(descriptor) == 0 || errno == EINTR) return 0;
+  if (::close(closing) == 0 || errno == EINTR) return 0;
   return errno;
 }
 
