@@ -24,8 +24,10 @@ trap 'rm -rf "$findings"' EXIT
 # the check. A header's inline function is seen once per file that
 # includes it; each finding is listed once.
 # The Windows platform is compiled only by the windows preset's cross
-# compiler, whose headers clang-tidy here cannot read.
-find src -name '*.cc' ! -name 'windows_platform.cc' -print0 |
+# compiler, whose headers clang-tidy here cannot read; the node platform
+# and the playground's entry only by em++, likewise.
+find src -name '*.cc' ! -name 'windows_platform.cc' ! -name 'node_platform.cc' \
+  ! -name 'playground.cc' -print0 |
   { xargs -0 -P "$jobs" -n 1 clang-tidy -p "$build" --quiet --config="$config" 2>&1 || true; } |
   { grep -E 'warning:|error:|note:' || true; } | sort -u >"$findings"
 if [ -s "$findings" ]; then
