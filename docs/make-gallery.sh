@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Writes docs/gallery.md: for each example, the command and what lpplot
 # prints, run for real. With --check, compares instead and fails when the
-# page is out of date.
+# page is out of date. The page is written into a file of its own and
+# renamed only when it is whole, so a run that fails leaves the old page.
 #   docs/make-gallery.sh [--check] [path/to/lpplot]
 set -euo pipefail
+usage() {
+  echo "usage: $0 [--check] [path/to/lpplot]" >&2
+  exit 2
+}
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=0
 if [ "${1:-}" = "--check" ]; then check=1; shift; fi
-bin=$(realpath "${1:-$root/build/release/lpplot}")
+[ $# -le 1 ] || usage
+case ${1:-} in -*) usage ;; esac
+bin=${1:-$root/build/release/lpplot}
+[ -x "$bin" ] || { echo "$0: no program $bin (build it first)" >&2; exit 1; }
+bin=$(realpath "$bin")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$root/examples" "$work/examples"
@@ -70,12 +79,17 @@ TXT
 
 lpplot() { "$bin" "$@"; }
 
+page >"$work/gallery.md"
 if [ "$check" = 1 ]; then
-  page >"$work/gallery.md"
   if ! diff -u "$root/docs/gallery.md" "$work/gallery.md"; then
     echo "docs/gallery.md is out of date: run docs/make-gallery.sh" >&2
     exit 1
   fi
 else
-  page >"$root/docs/gallery.md"
+  # Beside the page, so that the rename stays within one file system.
+  new=$(mktemp "$root/docs/.gallery.md.XXXXXX")
+  trap 'rm -rf "$work" "$new"' EXIT
+  cp "$work/gallery.md" "$new"
+  chmod 644 "$new"
+  mv "$new" "$root/docs/gallery.md"
 fi

@@ -16,7 +16,15 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
                       "not ${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
 endif()
 
-configure_file(${PROJECT_SOURCE_DIR}/docs/lpplot.1 ${PROJECT_BINARY_DIR}/lpplot.1 @ONLY)
+# The manual page reads correctly as it stands in the tree, so it names its
+# version itself; that version must be this one.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/lpplot.1 lpplot_manual_heading REGEX "^\\.TH " LIMIT_COUNT 1)
+string(REGEX MATCH "\"lpplot ([^\"]*)\"" lpplot_manual_version "${lpplot_manual_heading}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "docs/lpplot.1: its heading names version '${CMAKE_MATCH_1}', "
+                      "not ${PROJECT_VERSION}")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/docs/lpplot.1 ${PROJECT_BINARY_DIR}/lpplot.1 COPYONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 
 # The manual page and the changelog are installed compressed with gzip -9n,

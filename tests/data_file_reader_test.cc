@@ -4,13 +4,16 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -249,6 +252,69 @@ TEST_F(DataFileReaderTest, PassesReadTheOneOpening) {
   EXPECT_EQ(counts_.column_count, 3);
 }
 
+// `count` lines of `line`, made as they are read, so that a file of more
+// rows than any test would write costs no memory.
+class GeneratedLines : public File {
+ public:
+  GeneratedLines(std::string line, std::uint64_t count)
+      : line_(std::move(line)), size_(line_.size() * count) {}
+  Transfer read(std::span<char> buffer) override {
+    std::size_t count = 0;
+    while (count < buffer.size() && position_ < size_) {
+      buffer[count++] = line_[position_++ % line_.size()];
+    }
+    return {count, 0};
+  }
+  Transfer write_all(std::string_view) override { return {0, EBADF}; }
+  int seek_to_start() override {
+    position_ = 0;
+    return 0;
+  }
+  int truncate() override { return EBADF; }
+  FileIdentity identity() override { return FileIdentity{0, FileKind::kRegular}; }
+  bool is_terminal() override { return false; }
+  int close() override { return 0; }
+
+ private:
+  std::string line_;
+  std::uint64_t size_;
+  std::uint64_t position_ = 0;
+};
+
+// The count goes on to the end of the file and never wraps: a count that
+// wrapped would pass for a small one, and a file of too many rows would be
+// plotted as an empty page. The program counts in 64 bits, which no file
+// reaches; a 16-bit count shows the same end with 65,537 rows.
+TEST_F(DataFileReaderTest, RowCountStaysAtItsLargestValue) {
+  static_assert(std::numeric_limits<RowCount>::max() >= (std::int64_t{1} << 62));
+  constexpr std::int64_t kMost = std::numeric_limits<std::int16_t>::max();
+  struct Case {
+    std::uint64_t lines;
+    std::int64_t counted;
+  };
+  const Case cases[] = {
+      {3001, 3001}, {kMost, kMost}, {kMost + 1, kMost}, {kMost + 3002, kMost}, {65537, kMost},
+  };
+  for (const Case& c : cases) {
+    FileRef data = locate_file("data.dat", folder_, platform_);
+    data.file = std::make_shared<GeneratedLines>("1\n", c.lines);
+    const StatusOr<std::int16_t> counted = count_data_rows<std::int16_t>(data);
+    ASSERT_TRUE(counted.ok()) << c.lines;
+    EXPECT_EQ(counted.value(), c.counted) << c.lines << " lines";
+  }
+}
+
+// Every row's first value is judged, also past the row limit: a bad value
+// in row 5000 is its own report, not the stop for too many rows.
+TEST_F(DataFileReaderTest, RowsPastTheLimitAreJudged) {
+  std::string text;
+  for (int i = 1; i <= 5010; ++i) text += i == 5000 ? "1.5x 2\n" : "1 2\n";
+  const Status s = read(write(text));
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(io_failure_report(s.failure()),
+            "\r\nrun-time error F6103: READ(data.dat)\r\n- invalid REAL\r\n");
+}
+
 #ifndef _WIN32
 // A data file that can be read only once is copied up to the platform's
 // limit: a FIFO of exactly the limit is read whole, an endless device is
@@ -270,6 +336,18 @@ TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
   ASSERT_TRUE(endless.fatal());
   EXPECT_EQ(io_failure_report(endless.failure()),
             "\r\nrun-time error F6701: READ(zero.dat)\r\n- data larger than 8 bytes\r\n");
+}
+
+// The copy is made without a name in the temporary folder; when that
+// folder is missing, the report names the folder, not the data file.
+TEST_F(DataFileReaderTest, CopyInAMissingTemporaryFolderNamesTheFolder) {
+  fs::create_symlink("/dev/zero", folder_ / "zero.dat");
+  const ScopedTmpdir tmpdir(folder_ / "missing");
+  const Status s = read(locate_file("zero.dat", folder_, platform_));
+  ASSERT_TRUE(s.fatal());
+  EXPECT_EQ(io_failure_report(s.failure()), "\r\nrun-time error F6420: OPEN(" +
+                                                (folder_ / "missing").string() +
+                                                ")\r\n- No such file or directory\r\n");
 }
 #endif
 

@@ -7,6 +7,10 @@
 # skipped, where setpriv is missing).
 #   tests/descriptor_checks.sh path/to/lpplot
 set -u
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lpplot" >&2
+  exit 2
+fi
 bin=$(realpath "$1")
 # shellcheck source=tests/check_steps.sh
 source "$(dirname "$0")/check_steps.sh"

@@ -6,6 +6,10 @@
 #
 # usage: function_size_check.sh [build folder with compile_commands.json]
 set -euo pipefail
+if [ $# -gt 1 ] || [[ ${1:-} == -* ]]; then
+  echo "usage: $0 [build folder]" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 if [ ! -f "$build/compile_commands.json" ]; then

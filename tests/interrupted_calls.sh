@@ -8,6 +8,10 @@
 # status 77 (skipped) and says why.
 #   tests/interrupted_calls.sh path/to/lpplot
 set -u
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lpplot" >&2
+  exit 2
+fi
 bin=$(realpath "$1")
 if ! command -v strace >/dev/null; then
   echo "skip: strace is not installed"

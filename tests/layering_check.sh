@@ -6,6 +6,10 @@
 #
 # usage: layering_check.sh [c++ compiler]
 set -euo pipefail
+if [ $# -gt 1 ] || [[ ${1:-} == -* ]]; then
+  echo "usage: $0 [c++ compiler]" >&2
+  exit 2
+fi
 tree=$(cd "$(dirname "$0")/.." && pwd)
 compiler=${1:-${CXX:-c++}}
 scratch=$(mktemp -d)

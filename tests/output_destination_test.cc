@@ -359,7 +359,8 @@ TEST_F(OutputDestinationTest, BlankNameIsAskedFor) {
 }
 
 // Only the end of the input is F6501; a read that is refused (standard
-// input closed, or a folder) is F6500. A CR LF reply loses both characters.
+// input closed, or a folder) is F6500. A CR LF reply loses both characters;
+// any other CR is part of the name, a lone one at the end of the input too.
 TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
   struct Case {
     const char* reply;  // nullptr: every read is refused
@@ -367,8 +368,17 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
     const char* file;
   };
   const Case cases[] = {
-      {nullptr, kReadRefused, nullptr}, {"", kEndOfFile, nullptr}, {"  \r\n", kEndOfFile, nullptr},
-      {"out.txt\r\n", 0, "out.txt"},    {"out.txt", 0, "out.txt"}, {" \r\nout.txt\n", 0, "out.txt"},
+      {nullptr, kReadRefused, nullptr},
+      {"", kEndOfFile, nullptr},
+      {"  \r\n", kEndOfFile, nullptr},
+      {"out.txt\r\n", 0, "out.txt"},
+      {"out.txt", 0, "out.txt"},
+      {" \r\nout.txt\n", 0, "out.txt"},
+#ifndef _WIN32  // no CR in a Windows file name
+      {"out\r", 0, "out\r"},
+      {"out\r \n", 0, "out\r"},
+      {"out\r\r\n", 0, "out\r"},
+#endif
   };
   for (const Case& c : cases) {
     const std::string label = c.reply == nullptr ? "refused" : visible_name(c.reply);

@@ -41,7 +41,7 @@ function startBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lpplot-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+                '--disable-sync', '--disable-breakpad', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
                 '--window-size=1100,1400', 'about:blank'];
   if (process.getuid?.() === 0) args.unshift('--no-sandbox');  // Chromium refuses root otherwise
   const browser = childProcess.spawn(process.env.CHROMIUM || 'chromium', args,
@@ -74,9 +74,13 @@ function startBrowser() {
   // The profile goes once the browser has ended, so nothing writes to it.
   const exited = new Promise((resolve) => browser.on('exit', resolve));
   const close = async () => {
-    browser.kill();
+    // Asked to close, the browser ends its helper processes too; a browser
+    // that does not answer is killed.
+    const killer = setTimeout(() => browser.kill(), 5000);
+    send('Browser.close').catch(() => browser.kill());
     await exited;
-    fs.rmSync(profile, {recursive: true, force: true});
+    clearTimeout(killer);
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
   };
   return {send, close};
 }

@@ -8,6 +8,10 @@
 # lacks them; the script then ends with status 77 and says why.
 #   tests/process_faults.sh path/to/lpplot
 set -u
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lpplot" >&2
+  exit 2
+fi
 bin=$(realpath "$1")
 # shellcheck source=tests/check_steps.sh
 source "$(dirname "$0")/check_steps.sh"

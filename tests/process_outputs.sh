@@ -7,6 +7,10 @@
 # with status 77 (skipped) and says why.
 #   tests/process_outputs.sh path/to/lpplot
 set -u
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lpplot" >&2
+  exit 2
+fi
 bin=$(realpath "$1")
 # shellcheck source=tests/check_steps.sh
 source "$(dirname "$0")/check_steps.sh"

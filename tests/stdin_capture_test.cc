@@ -217,6 +217,34 @@ TEST_F(StdinCaptureTest, CopyThatCannotBeWrittenWholeIsRemoved) {
   }
 }
 
+#ifndef _WIN32
+// The copy of standard input is first made without a name in the temporary
+// folder; when that folder cannot be used, the report names it, not a file
+// that has nothing to do with the cause.
+TEST_F(StdinCaptureTest, UnusableTemporaryFolderIsNamed) {
+  write_file(folder_ / "plain", "");
+  struct Case {
+    std::filesystem::path tmpdir;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder_ / "missing", "No such file or directory"},
+      {folder_ / "plain", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    const ScopedTmpdir tmpdir(c.tmpdir);
+    MemoryPlatform platform("1 2\n");
+    PlotRequest request;
+    const Status s = capture_standard_input(platform, folder_, request).status();
+    ASSERT_TRUE(s.fatal()) << c.tmpdir;
+    EXPECT_EQ(
+        io_failure_report(s.failure()),
+        "\r\nrun-time error F6420: OPEN(" + c.tmpdir.string() + ")\r\n- " + c.reason + "\r\n");
+    EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
+  }
+}
+#endif
+
 TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {
   MemoryPlatform platform("1 2\n");
   PlotRequest request;

@@ -7,6 +7,10 @@
 # strace is missing or may not trace.
 #   tests/strace_checks.sh path/to/lpplot
 set -u
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lpplot" >&2
+  exit 2
+fi
 bin=$(realpath "$1")
 if ! command -v strace >/dev/null; then
   echo "skip: strace is not installed"

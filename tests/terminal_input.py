@@ -81,6 +81,9 @@ def run(binary, args, folder, error_on_terminal, typed=None):
 
 
 def main():
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        print("usage: %s path/to/lpplot" % sys.argv[0], file=sys.stderr)
+        return 2
     binary = os.path.realpath(sys.argv[1])
     try:
         for descriptor in os.openpty():

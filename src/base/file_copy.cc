@@ -30,6 +30,7 @@ CopyOutcome copy_contents(File& source, File& target, std::uint64_t limit) {
 
 TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_line) {
   TemporaryCopy copy;
+  copy.folder = platform.temporary_folder();
   Opened opened = platform.open_temporary();
   if (opened.file == nullptr) {
     copy.outcome = CopyOutcome{CopyStep::kOpen, opened.error};

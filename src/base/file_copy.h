@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "base/platform.h"
 
@@ -34,10 +35,13 @@ struct CopyOutcome {
 CopyOutcome copy_contents(File& source, File& target, std::uint64_t limit);
 
 // A copy in a temporary file: `file` is set, at the start of the copy, only
-// when `outcome.failed` is kNone.
+// when `outcome.failed` is kNone. `folder` is where the copy is made
+// (Platform::temporary_folder): the file has no name of its own, so a report
+// of its open, write or rewind names the folder.
 struct TemporaryCopy {
   std::unique_ptr<File> file;
   CopyOutcome outcome;
+  std::string folder;
 };
 
 // Copies `source` from where it stands to its end into a new unnamed

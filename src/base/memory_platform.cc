@@ -135,6 +135,8 @@ Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
 
 Opened MemoryPlatform::open_temporary() { return files_->open_temporary(); }
 
+std::string MemoryPlatform::temporary_folder() { return files_->temporary_folder(); }
+
 Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder,
                                    const std::function<void()>& before_waiting) {
   if (lock_error_ != 0) return Opened{nullptr, lock_error_};

@@ -95,6 +95,7 @@ class MemoryPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;

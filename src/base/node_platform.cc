@@ -107,6 +107,11 @@ Opened NodePlatform::lock_folder(const std::filesystem::path& folder,
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<NodePlatform>(); }
 
+File& native_standard_error() {
+  static NodeDescriptorFile error(2, false);
+  return error;
+}
+
 std::string system_error_text(int error) {
   // The Linux C library's words where emscripten's differ, for the errors
   // a run can meet in the file system.

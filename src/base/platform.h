@@ -132,6 +132,10 @@ class Platform {
   // named by TMPDIR, or /tmp when that is unset or empty).
   virtual Opened open_temporary() = 0;
 
+  // The folder open_temporary makes its files in, as reports name it: on
+  // POSIX systems the value of TMPDIR, or /tmp when that is unset or empty.
+  virtual std::string temporary_folder() = 0;
+
   // Takes the exclusive lock of the folder `folder` itself, waiting as long
   // as another program holds it; `before_waiting` (when set) is called once
   // before a wait, and not at all when the lock is free. The lock lasts until
@@ -159,6 +163,11 @@ class Platform {
 // The platform of the machine the program runs on: its own standard streams
 // and file system.
 std::unique_ptr<Platform> make_native_platform();
+
+// The machine's standard error, lent for the whole program and made without
+// taking memory: where a refused allocation leaves no platform to report
+// through, the report still has its way out.
+File& native_standard_error();
 
 // The program's command-line words as UTF-8, `words[0]` the program. POSIX
 // hands them over as `argv`; Windows takes them from its own UTF-16 command

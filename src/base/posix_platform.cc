@@ -16,13 +16,6 @@ namespace lpplot {
 
 namespace {
 
-// Where the unnamed temporary files are made: TMPDIR, as every POSIX tool
-// takes it, else /tmp.
-std::string temporary_folder() {
-  const char* named = std::getenv("TMPDIR");
-  return named != nullptr && *named != '\0' ? named : "/tmp";
-}
-
 // Repeats a system call that the system interrupted before it did anything
 // (-1 with EINTR); any other result is the call's own.
 template <typename Call>
@@ -174,6 +167,12 @@ Opened PosixPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   return opened(open_repeated(path.c_str(), open_flags(mode)));
 }
 
+// TMPDIR, as every POSIX tool takes it, else /tmp.
+std::string PosixPlatform::temporary_folder() {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && *named != '\0' ? named : "/tmp";
+}
+
 Opened PosixPlatform::open_temporary() {
   const std::string folder = temporary_folder();
 #ifdef O_TMPFILE
@@ -222,12 +221,17 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
   return identity_of(status);
 }
 
-// Under node the program's platform and its error texts are those of
-// base/node_platform.cc.
+// Under node the program's platform, its error texts and its standard
+// error are those of base/node_platform.cc.
 #if !defined(__EMSCRIPTEN__)
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
 
 std::string system_error_text(int error) { return std::strerror(error); }
+
+File& native_standard_error() {
+  static DescriptorFile error(STDERR_FILENO, false);
+  return error;
+}
 #endif
 
 std::vector<std::string> native_command_words(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #define LPPLOT_BASE_POSIX_PLATFORM_H_
 
 #include <memory>
+#include <string>
 
 #include "base/platform.h"
 
@@ -47,6 +48,7 @@ class PosixPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;

@@ -393,6 +393,21 @@ Opened WindowsPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   return opened(handle, mode == OpenMode::kAppend);
 }
 
+std::string WindowsPlatform::temporary_folder() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length > folder.size()) return {};
+  folder.resize(length);
+  // Named without the separator that GetTempPathW puts at its end.
+  if (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string name(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), name.data(), size,
+                      nullptr, nullptr);
+  return name;
+}
+
 Opened WindowsPlatform::open_temporary() {
   std::wstring folder(MAX_PATH + 1, L'\0');
   const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
@@ -463,6 +478,11 @@ FileIdentity WindowsPlatform::identify(const std::filesystem::path& path) {
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
 
 std::string system_error_text(int error) { return std::strerror(error); }
+
+File& native_standard_error() {
+  static HandleFile error(GetStdHandle(STD_ERROR_HANDLE), false);
+  return error;
+}
 
 std::vector<std::string> native_command_words(int argc, char** argv) {
   int count = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "base/platform.h"
 
@@ -23,6 +24,7 @@ class WindowsPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;

@@ -44,7 +44,9 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   assert(counts.row_count >= 0 && counts.row_count <= kPointCapacity);
   assert(counts.column_count >= 0 && counts.column_count <= kRowCapacity);
   assert(request.y_count >= 1 && request.y_count <= kCurveCapacity);
-  values.set_point_count(counts.row_count);
+  // At most kPointCapacity, so it fits the points' own count.
+  const auto row_count = static_cast<int32_t>(counts.row_count);
+  values.set_point_count(row_count);
   values.set_curve_count(request.y_count);
 
   DataFile file;
@@ -71,7 +73,7 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   }
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
-  for (int32_t i = 1; i <= counts.row_count; ++i) {
+  for (int32_t i = 1; i <= row_count; ++i) {
     const ReadResult result = read_values(file.reader(), width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);

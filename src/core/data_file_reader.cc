@@ -27,23 +27,6 @@ Status refused_rewind(const FileRef& data_file) {
   return Status::Fatal(io_failure(kReadRefused, kOpRewind, data_file.name));
 }
 
-// Counts the rows: each read of one value starts on a new line, passes over
-// blank lines and then the rest of its own line, so every non-blank line is
-// one successful read.
-StatusOr<int32_t> count_rows(const FileRef& data_file) {
-  DataFile file;
-  if (Status s = open_data_file(data_file, file); !s.ok()) return s;
-  int32_t row_count = 0;
-  for (;;) {
-    const ReadResult result = pass_row(file.reader());
-    if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
-    if (result.outcome == ReadOutcome::kError) {
-      return Status::Fatal(read_failure(data_file, result));
-    }
-    ++row_count;
-  }
-}
-
 // The first data line: the first line after the header that holds anything
 // but blanks and tabs, wherever in the line that is, cut to 800 characters;
 // `length` is the number of characters kept. Blank lines in front of it are
@@ -116,14 +99,16 @@ Status hold_data_file(FileRef& data_file) {
   // The source is done with as soon as it has been read to its end.
   [[maybe_unused]] const int closed = opened.file->close();
   const CopyOutcome& outcome = copy.outcome;
+  // Reading the data is reported with their name; what fails in the copy,
+  // which has no name, with its folder.
   switch (outcome.failed) {
     case CopyStep::kNone: break;
-    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(data_file.name, outcome.error));
+    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(copy.folder, outcome.error));
     case CopyStep::kRead: return refused_read(data_file);
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure(data_file.name, platform.settings().copy_limit));
-    case CopyStep::kWrite: return Status::Fatal(write_failure(data_file.name, outcome.error));
-    case CopyStep::kRewind: return refused_rewind(data_file);
+    case CopyStep::kWrite: return Status::Fatal(write_failure(copy.folder, outcome.error));
+    case CopyStep::kRewind: return Status::Fatal(io_failure(kReadRefused, kOpRewind, copy.folder));
   }
   data_file.file = std::move(copy.file);
   return Status::Ok();
@@ -154,7 +139,7 @@ IoFailure read_failure(const FileRef& data_file, const ReadResult& result) {
 
 StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
                                         OutputDestination& console) {
-  const StatusOr<int32_t> rows = count_rows(data_file);
+  const StatusOr<RowCount> rows = count_data_rows<RowCount>(data_file);
   if (!rows.ok()) return rows.status();
 
   std::array<char, kFirstLineLength + 1> line;

@@ -4,6 +4,7 @@
 #define LPPLOT_CORE_DATA_FILE_READER_H_
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -43,7 +44,10 @@ class DataFile {
 // Fails with the report of the open (F6416 when no such file exists), F6420
 // when the system cannot tell what the opening is, F6500 for a refused read
 // of it, F6701 when it holds more than the platform's copy_limit bytes (an
-// endless device, say), or F6600 WRITE when the copy cannot be written.
+// endless device, say). The copy has no name, so what fails in it is
+// reported with its folder (Platform::temporary_folder): F6420 OPEN(folder)
+// when it cannot be made, F6600 WRITE(folder) when it cannot be written,
+// F6500 REWIND(folder).
 Status hold_data_file(FileRef& data_file);
 
 // Starts a pass over the data: sets the run's opening of the data file
@@ -55,11 +59,44 @@ Status hold_data_file(FileRef& data_file);
 // READ for a refused read.
 Status open_data_file(const FileRef& data_file, DataFile& file);
 
+// The number of data rows. Nothing bounds it but the length of the file,
+// so it is counted in 64 bits: no file can make it wrap round to a count
+// that passes for a small one.
+using RowCount = int64_t;
+
 // The shape of a data file: its rows and the values of its first row.
 struct DataFileCounts {
-  int32_t row_count = 0;     // non-blank lines after the comment header, not limited to 3000
+  RowCount row_count = 0;    // non-blank lines after the comment header, not limited to 3000
   int32_t column_count = 0;  // values of the first data line, 0..kRowCapacity
 };
+
+// The report of a read that ended with `result` (not kDone): F6501 for the
+// end of the file, otherwise the result's own condition.
+IoFailure read_failure(const FileRef& data_file, const ReadResult& result);
+
+// Counts the non-blank lines after the comment header, to the end of the
+// file, judging the first value of each as the rows are counted: the first
+// that is not valid fails with its report (F6103, ...), wherever it stands.
+// The count is held in a `Count` and stays at the largest value a Count
+// holds rather than wrap. read_data_file counts in a RowCount; a narrower
+// type shows that end with a short file. REQUIRES: hold_data_file succeeded.
+template <typename Count>
+StatusOr<Count> count_data_rows(const FileRef& data_file) {
+  DataFile file;
+  if (Status s = open_data_file(data_file, file); !s.ok()) return s;
+  Count row_count = 0;
+  // Each read of one value starts on a new line, passes over blank lines
+  // and then the rest of its own line, so every non-blank line is one
+  // successful read.
+  for (;;) {
+    const ReadResult result = pass_row(file.reader());
+    if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
+    if (result.outcome == ReadOutcome::kError) {
+      return Status::Fatal(read_failure(data_file, result));
+    }
+    if (row_count < std::numeric_limits<Count>::max()) ++row_count;
+  }
+}
 
 // Counts the non-blank lines after the comment header and the values the
 // first data line holds within its first 800 characters, at most
@@ -71,10 +108,6 @@ struct DataFileCounts {
 // theirs. Fails with the fatal report of the open or read that went wrong.
 StatusOr<DataFileCounts> read_data_file(const FileRef& data_file, RowBuffer& row,
                                         OutputDestination& console);
-
-// The report of a read that ended with `result` (not kDone): F6501 for the
-// end of the file, otherwise the result's own condition.
-IoFailure read_failure(const FileRef& data_file, const ReadResult& result);
 
 }  // namespace lpplot
 

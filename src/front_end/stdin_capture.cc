@@ -30,14 +30,15 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
   const CopyOutcome& outcome = copy.outcome;
   switch (outcome.failed) {
     case CopyStep::kNone: return std::move(copy.file);
-    case CopyStep::kOpen: return Status::Fatal(refused_open(outcome.error));
+    // The copy has no name: what fails in it is reported with its folder.
+    case CopyStep::kOpen: return Status::Fatal(open_refused_failure(copy.folder, outcome.error));
     case CopyStep::kRead: return Status::Fatal(io_failure(kReadRefused, kOpRead, "CON"));
     case CopyStep::kTooLarge:
       return Status::Fatal(too_large_failure("CON", platform.settings().copy_limit));
-    case CopyStep::kWrite: return Status::Fatal(write_failure(kCaptureFileName, outcome.error));
+    case CopyStep::kWrite: return Status::Fatal(write_failure(copy.folder, outcome.error));
     case CopyStep::kRewind: break;
   }
-  return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
+  return Status::Fatal(io_failure(kReadRefused, kOpRewind, copy.folder));
 }
 
 }  // namespace
@@ -86,7 +87,8 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
     if (copied.failed == CopyStep::kWrite) {
       return Status::Fatal(write_failure(kCaptureFileName, copied.error));
     }
-    return Status::Fatal(io_failure(kReadRefused, kOpRead, kCaptureFileName));
+    // The read that failed is one of the unnamed copy.
+    return Status::Fatal(io_failure(kReadRefused, kOpRead, platform.temporary_folder()));
   }
   if (opened.file->seek_to_start() != 0) {
     return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));

@@ -50,9 +50,12 @@ struct CapturedInput {
 // to be read (it is closed, say), F6701 READ(CON) when it holds more than
 // the platform's copy_limit bytes, F6420 OPEN(plot_tmp.zz1) with the reason
 // when the lock fails otherwise, the old entry cannot be removed (a folder
-// that is not empty) or the file cannot be made, and F6600 WRITE when the
-// data cannot be written. A "plot_tmp.zz1" that could not be written whole
-// is removed again, so only a whole copy is ever left behind.
+// that is not empty) or the file cannot be made, and F6600
+// WRITE(plot_tmp.zz1) when the data cannot be written into it. What fails in the unnamed temporary
+// file (it cannot be made, written, read or set back to its start) is reported with the name of its
+// folder (Platform::temporary_folder): F6420 OPEN(folder), F6600 WRITE(folder), F6500 READ(folder)
+// or REWIND(folder). A "plot_tmp.zz1" that could not be written whole is removed again, so only a
+// whole copy is ever left behind.
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
                                                const std::filesystem::path& folder,
                                                PlotRequest& request);

@@ -230,8 +230,9 @@ Status ask_for_name(Destinations& destinations, File& in, std::string& name) {
       return Status::Fatal(io_failure(kEndOfFile, kOpRead, "CON"));
     }
     std::string& reply = line.text;
-    // The CR of a CR LF reply belongs to its line end.
-    if (!reply.empty() && reply.back() == '\r') reply.pop_back();
+    // The CR of a CR LF reply belongs to its line end; a CR that no LF
+    // follows (the input ran out after it) is part of the name, as any other.
+    if (line.ended && !reply.empty() && reply.back() == '\r') reply.pop_back();
     name = std::string(trim_blanks(reply));
   }
   return Status::Ok();
