@@ -77,6 +77,20 @@ TEST_F(RunProgramTest, HelpAndVersion) {
   }
 }
 
+// The help ends by naming the manual this platform's user has: the manual
+// page, or on Windows the text that stands beside lpplot.exe in its zip.
+TEST_F(RunProgramTest, HelpNamesTheManualOfThePlatform) {
+#ifdef _WIN32
+  const std::string last_line = "Every detail is in the manual: lpplot.txt\n";
+#else
+  const std::string last_line = "Every detail is in the manual: man lpplot\n";
+#endif
+  const std::vector<std::string> words = {"lpplot", "--help"};
+  MemoryPlatform platform;
+  EXPECT_EQ(run_program(words, platform, folder_), 0);
+  EXPECT_TRUE(platform.output().written().ends_with(last_line)) << platform.output().written();
+}
+
 TEST_F(RunProgramTest, HelpThatCannotBeWrittenIsAWriteFailure) {
   for (const char* word : {"--help", "--version"}) {
     const std::vector<std::string> words = {"lpplot", word};

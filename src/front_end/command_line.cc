@@ -147,6 +147,14 @@ std::optional<std::string> parse_command_line(std::span<const std::string> words
   return OptionWalk(words, first, request).run();
 }
 
+// Where the manual is: the manual page, or on Windows the text beside the
+// program in its zip.
+#ifdef _WIN32
+#define LPPLOT_MANUAL_TEXT "lpplot.txt"
+#else
+#define LPPLOT_MANUAL_TEXT "man lpplot"
+#endif
+
 std::optional<std::string_view> help_or_version_text(std::span<const std::string> words) {
   static constexpr std::string_view kHelp =
       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
@@ -162,7 +170,7 @@ std::optional<std::string_view> help_or_version_text(std::span<const std::string
       "  --help      print this help and exit\n"
       "  --version   print the version and exit\n"
       "\n"
-      "Every detail is in the manual: man lpplot\n";
+      "Every detail is in the manual: " LPPLOT_MANUAL_TEXT "\n";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
   if (words[1] == "--help") return kHelp;
