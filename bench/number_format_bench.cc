@@ -81,16 +81,15 @@ void BM_WriteFreeFormat(benchmark::State& state) {
   constexpr std::size_t kStatement = 10;
   const std::vector<float> values = typical_values();
   const std::unique_ptr<Platform> platform = make_native_platform();
-  OutputDestination destination;
-  destination.kind = RecordKind::kPlain;
-  if (state.range(0) == 0) {
-    destination.discard = true;
-  } else {
-    destination.file = platform->open("/dev/null", OpenMode::kWrite).file;
-    if (destination.file == nullptr) {
+  OutputDestination destination = OutputDestination::discarding("NUL", RecordKind::kPlain);
+  if (state.range(0) != 0) {
+    std::unique_ptr<File> file = platform->open("/dev/null", OpenMode::kWrite).file;
+    if (file == nullptr) {
       state.SkipWithError("cannot open /dev/null");
       return;
     }
+    destination = OutputDestination::on_file("/dev/null", std::move(file), RecordKind::kPlain,
+                                             EarlierContents::kKept);
   }
   std::size_t start = 0;
   for (auto _ : state) {

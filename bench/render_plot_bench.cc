@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/memory_platform.h"
 #include "base/run_values.h"
 #include "plot/render_plot.h"
 #include "record_io/output_destination.h"
@@ -17,9 +16,9 @@ namespace {
 
 // Argument 0: the screen page (1) or the file page (0); 1: swap_axes.
 void BM_RenderPlotFullCapacity(benchmark::State& state) {
-  const PageKind page_kind = state.range(0) != 0 ? PageKind::kScreen : PageKind::kFile;
-  const bool swap_axes = state.range(1) != 0;
-  auto values = std::make_unique<RunValues>();
+  const PageOptions page{state.range(0) != 0 ? PageKind::kScreen : PageKind::kFile,
+                         state.range(1) != 0};
+  const RunValuesPtr values = new_run_values();
   values->set_point_count(kPointCapacity);
   values->set_curve_count(kCurveCapacity);
   for (int32_t i = 1; i <= kPointCapacity; ++i) {
@@ -28,14 +27,10 @@ void BM_RenderPlotFullCapacity(benchmark::State& state) {
       values->y(k, i) = static_cast<float>(k - 1) * std::sin(0.003f * static_cast<float>(i - 1));
     }
   }
-  MemoryPlatform platform;
-  Destinations destinations(platform);
-  OutputDestination& null_device = destinations.output_file;
-  null_device.kind =
-      page_kind == PageKind::kScreen ? RecordKind::kCarriageControl : RecordKind::kPlain;
-  null_device.discard = true;
+  OutputDestination null_device = OutputDestination::discarding(
+      "NUL", page.kind == PageKind::kScreen ? RecordKind::kCarriageControl : RecordKind::kPlain);
   for (auto _ : state) {
-    const Status status = render_plot(*values, page_kind, swap_axes, null_device);
+    const Status status = render_plot(*values, page, null_device);
     benchmark::DoNotOptimize(status);
   }
 }

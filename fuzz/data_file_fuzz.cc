@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "base/run_values.h"
 #include "core/column_extraction.h"
 #include "core/data_file_reader.h"
@@ -72,14 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 6, size - 6);
   std::ofstream(folder / "data.dat", std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  lpplot::MemoryPlatform platform;
-  lpplot::FileRef file = lpplot::locate_file(" data.dat ", folder, platform);
-  if (!lpplot::hold_data_file(file).ok()) __builtin_trap();
+  lpplot::BufferPlatform platform;
+  const lpplot::StatusOr<lpplot::DataFile> opened =
+      lpplot::open_data_file(lpplot::locate_file("data.dat", folder), platform);
+  if (!opened.ok()) __builtin_trap();
+  const lpplot::DataFile& file = opened.value();
 
   lpplot::Destinations destinations(platform);
-  lpplot::RowBuffer row{};
   const lpplot::StatusOr<lpplot::DataFileCounts> counted =
-      lpplot::read_data_file(file, row, destinations.console);
+      lpplot::count_data_file(file, destinations.console);
   if (!counted.ok()) return 0;
   const lpplot::DataFileCounts counts = counted.value();
   if (counts.row_count != non_blank_lines_after_header(bytes)) __builtin_trap();
@@ -92,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   request.y_count = 1 + data[2] % 10;
   for (std::size_t k = 0; k < request.y_columns.size(); ++k)
     request.y_columns[k] = column(data[3 + k % 3] + static_cast<uint8_t>(k));
-  auto values = std::make_unique<lpplot::RunValues>();
-  const lpplot::Status extracted = lpplot::extract_columns(file, counts, request, row, *values);
+  const lpplot::StatusOr<lpplot::RunValuesPtr> extracted =
+      lpplot::extract_columns(file, counts, request);
   if (!extracted.ok()) return 0;
-  const lpplot::Status listed = lpplot::list_table(*values, destinations.console);
+  const lpplot::Status listed = lpplot::list_table(*extracted.value(), destinations.console);
   if (!listed.ok()) __builtin_trap();
   (void)lpplot::close_all_destinations(destinations);
   return 0;

@@ -43,8 +43,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
 #include "front_end/run_program.h"
@@ -223,7 +223,7 @@ Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const s
     std::ofstream(folder / kDataName, std::ios::binary)
         .write(body.data(), static_cast<std::streamsize>(body.size()));
   }
-  lpplot::MemoryPlatform platform(from_stdin ? body : std::string(kPromptInput));
+  lpplot::BufferPlatform platform(from_stdin ? body : std::string(kPromptInput));
   Outcome outcome;
   outcome.status = lpplot::run_program(words, platform, folder);
   outcome.out = platform.output().written();
@@ -293,8 +293,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   // The request as the program saw it, to know what a normal run writes.
-  lpplot::PlotRequest request;
-  const bool parsed = lpplot::parse_command_line(words, captured ? 1 : 2, request) == std::nullopt;
+  const lpplot::ParsedOptions options =
+      lpplot::parse_command_line(words, captured ? 1 : 2, lpplot::PlotRequest{});
+  const lpplot::PlotRequest& request = options.request;
+  const bool parsed = !options.error;
   if (option_error && parsed) fail("an option error for words that parse");
   const bool normal = o.status == 0;
 
@@ -304,16 +306,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!normal && !copy_left) fail("an early end removed the copy of standard input");
   }
 
-  std::string name(lpplot::trim_blanks(request.output_file));
+  std::string name = request.output_file;
   if (name.empty() && !from_stdin) name = kPromptedName;
   const Device device =
-      request.page_kind == lpplot::PageKind::kScreen ? Device::kConsole : device_named(name);
+      request.page.kind == lpplot::PageKind::kScreen ? Device::kConsole : device_named(name);
   if (o.status == 0 && !o.err.empty() && device != Device::kError) {
     fail("standard error written on a normal run");
   }
   if (!normal || !parsed) return 0;
 
-  const bool file_page = request.page_kind == lpplot::PageKind::kFile;
+  const bool file_page = request.page.kind == lpplot::PageKind::kFile;
   std::string_view bytes;
   bool console = true;
   switch (device) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "core/text_reader.h"
 #include "core/value_reader.h"
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lpplot::TextReader from_string{std::string_view(text)};
   const Trace expected = read_all(from_string, n);
 
-  lpplot::MemoryFile file(text);
+  lpplot::BufferFile file(text);
   lpplot::TextReader from_file(file);
   const Trace got = read_all(from_file, n);
 

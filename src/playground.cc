@@ -1,6 +1,6 @@
 // lpplot in a web page: the page hands the command-line words and standard
 // input to lpplot_playground_run, which runs the whole program in process on
-// the memory platform (its standard streams are strings; its files are those
+// the buffer platform (its standard streams are strings; its files are those
 // of the module's own in-memory file system, where the page puts the data
 // file and finds the output file), and then reads what the run wrote.
 #include <emscripten.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "front_end/run_program.h"
 
 namespace {
@@ -34,7 +34,7 @@ EMSCRIPTEN_KEEPALIVE int lpplot_playground_run(const char* folder, const char* w
     command.emplace_back(words);
     words += command.back().size() + 1;
   }
-  lpplot::MemoryPlatform platform(input_size == 0 ? std::string() : std::string(input, input_size));
+  lpplot::BufferPlatform platform(input_size == 0 ? std::string() : std::string(input, input_size));
   const int status = lpplot::run_program(command, platform, folder);
   last_output = platform.output().written();
   last_error = platform.error().written();

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/io_failure.h"
-#include "base/memory_platform.h"
 #include "base/run_values.h"
-#include "scratch_folder.h"
+#include "base/status_or.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -25,20 +27,25 @@ class ColumnExtractionTest : public ScratchFolderTest {
  protected:
   // Extracts from `text` into fresh values, as the driver would after a
   // count of `rows` rows and `columns` values per row.
+  // `first_row` stands for the values the count took from the first line.
   Status extract(std::string_view text, int32_t rows, int32_t columns, int32_t x_column,
-                 std::vector<int32_t> y, int32_t curve_column = 0) {
+                 std::vector<int32_t> y, int32_t curve_column = 0,
+                 const RowBuffer& first_row = RowBuffer{}) {
     write_file(folder_ / "data.dat", text);
-    values_ = std::make_unique<RunValues>();
-    row_.fill(0.0f);
+    values_.reset();
     PlotRequest request;
     request.x_column = x_column;
     request.curve_column = curve_column;
     request.y_columns = {};
     for (std::size_t k = 0; k < y.size(); ++k) request.y_columns[k] = y[k];
     request.y_count = static_cast<int32_t>(y.size());
-    FileRef data = locate_file("data.dat", folder_, platform_);
-    if (Status s = hold_data_file(data); !s.ok()) return s;
-    return extract_columns(data, DataFileCounts{rows, columns}, request, row_, *values_);
+    const StatusOr<DataFile> data = open_data_file(locate_file("data.dat", folder_), platform_);
+    if (!data.ok()) return data.status();
+    StatusOr<RunValuesPtr> extracted =
+        extract_columns(data.value(), DataFileCounts{rows, columns, first_row}, request);
+    if (!extracted.ok()) return extracted.status();
+    values_ = std::move(extracted.value());
+    return Status::Ok();
   }
 
   std::vector<float> xs(int n) const {
@@ -58,9 +65,8 @@ class ColumnExtractionTest : public ScratchFolderTest {
     return v;
   }
 
-  MemoryPlatform platform_;
-  std::unique_ptr<RunValues> values_;
-  RowBuffer row_{};
+  BufferPlatform platform_;
+  RunValuesPtr values_;
 };
 
 using Values = std::vector<float>;
@@ -89,14 +95,15 @@ TEST_F(ColumnExtractionTest, RowBufferCarriesOverBetweenRows) {
   EXPECT_EQ(ys(1, 4), (Values{2, 2, 2, 5}));
   EXPECT_EQ(ys(2, 4), (Values{3, 7, 7, 6}));
 
-  // A short row takes its missing values from the next line, and the
-  // last row then runs out of lines.
+  // A short row takes its missing values from the next line, so a third
+  // row then runs out of lines.
+  ASSERT_TRUE(extract("1 2 3\n4 5\n6 7 8\n", 2, 3, 1, {2, 3}).ok());
+  EXPECT_EQ(xs(2), (Values{1, 4}));
+  EXPECT_EQ(ys(2, 2), (Values{3, 6}));
   const Status s = extract("1 2 3\n4 5\n6 7 8\n", 3, 3, 1, {2, 3});
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().number, kEndOfFile);
   EXPECT_EQ(s.failure().operation, kOpRead);
-  EXPECT_EQ(xs(2), (Values{1, 4}));
-  EXPECT_EQ(ys(2, 2), (Values{3, 6}));
 }
 
 TEST_F(ColumnExtractionTest, ColumnsNoReadFills) {
@@ -162,6 +169,17 @@ TEST_F(ColumnExtractionTest, EveryPointHasItsOwnSlots) {
   }
 }
 
+// The row the values are read into starts as the count left the first
+// line, and a null value keeps what the row held: the first row's null
+// takes the first line's value, the second row's the first row's.
+TEST_F(ColumnExtractionTest, NullValuesKeepTheValueBefore) {
+  RowBuffer first_row{};
+  first_row[1] = 7;
+  ASSERT_TRUE(extract("1,,3\n2/\n", 2, 3, 1, {2, 3}, 0, first_row).ok());
+  EXPECT_EQ(ys(1, 2), (Values{7, 7}));
+  EXPECT_EQ(ys(2, 2), (Values{3, 3}));
+}
+
 TEST_F(ColumnExtractionTest, FailuresOfARow) {
   struct Case {
     std::string_view text;
@@ -177,11 +195,9 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
     ASSERT_TRUE(s.fatal()) << c.text;
     EXPECT_EQ(s.failure().number, c.number) << c.text;
     EXPECT_EQ(s.failure().file_name, "data.dat");
-    EXPECT_EQ(xs(1), (Values{1})) << "rows before the bad one are stored";
   }
   fs::remove(folder_ / "data.dat");
-  FileRef data = locate_file("data.dat", folder_, platform_);
-  const Status missing = hold_data_file(data);
+  const Status missing = open_data_file(locate_file("data.dat", folder_), platform_).status();
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "front_end/run_program.h"
 
 namespace lpplot {
@@ -48,9 +48,11 @@ TEST(NumberValue, KeepsTheFullValueUpToTheLargestInteger) {
   for (const Case& c : cases) EXPECT_EQ(number_value(c.word), c.expected) << c.word;
 }
 
-std::optional<std::string> parse(std::vector<std::string> words, PlotRequest& request) {
+ParsedOptions parse(std::vector<std::string> words) {
   words.insert(words.begin(), {"lpplot", "data.dat"});
-  return parse_command_line(words, 2, request);
+  PlotRequest start;
+  start.data_file = "data.dat";
+  return parse_command_line(words, 2, start);
 }
 
 TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
@@ -58,7 +60,7 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
     int32_t y_count = 1, x_column = 1, curve_column = 0;
     PageKind page_kind = PageKind::kScreen;
     bool swap_axes = false, table_mode = false;
-    std::array<int32_t, 10> y_columns{2};
+    std::array<int32_t, kCurveCapacity> y_columns{2};
     std::string output_file;  // trimmed
   };
   struct Case {
@@ -79,6 +81,13 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
          e.page_kind = PageKind::kFile;
          e.output_file = "-y";
        })},
+      // The name is kept without the blanks around it; a blank name stays
+      // empty, to be asked for.
+      {{"-o", "  out.lst "}, with([](Expected& e) {
+         e.page_kind = PageKind::kFile;
+         e.output_file = "out.lst";
+       })},
+      {{"-o", "   "}, with([](Expected& e) { e.page_kind = PageKind::kFile; })},
       {{"-c", "3", "-x", "3"}, with([](Expected& e) {
          e.curve_column = 3;
          e.x_column = 3;
@@ -106,17 +115,19 @@ TEST(ParseCommandLine, AcceptedLinesSetTheRequest) {
   for (const Case& c : cases) {
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    PlotRequest request;
-    EXPECT_EQ(parse(c.words, request), std::nullopt) << line;
+    const ParsedOptions parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, std::nullopt) << line;
+    const PlotRequest& request = parsed.request;
     const Expected& e = c.expected;
+    EXPECT_EQ(request.data_file, "data.dat") << line;
     EXPECT_EQ(request.y_count, e.y_count) << line;
     EXPECT_EQ(request.y_columns, e.y_columns) << line;
     EXPECT_EQ(request.x_column, e.x_column) << line;
     EXPECT_EQ(request.curve_column, e.curve_column) << line;
-    EXPECT_EQ(request.page_kind, e.page_kind) << line;
-    EXPECT_EQ(request.swap_axes, e.swap_axes) << line;
+    EXPECT_EQ(request.page.kind, e.page_kind) << line;
+    EXPECT_EQ(request.page.swap_axes, e.swap_axes) << line;
     EXPECT_EQ(request.table_mode, e.table_mode) << line;
-    EXPECT_EQ(request.output_file, name_field(e.output_file)) << line;
+    EXPECT_EQ(request.output_file, e.output_file) << line;
   }
 }
 
@@ -153,7 +164,7 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::string line;
     for (const auto& w : c.words) line += w + " ";
-    MemoryPlatform platform;
+    BufferPlatform platform;
     const int status = run_program(words, platform, std::filesystem::temp_directory_path());
     EXPECT_EQ(platform.output().written(), c.expected_out) << line;
     EXPECT_EQ(platform.error().written(), "") << line;

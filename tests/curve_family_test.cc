@@ -191,18 +191,22 @@ struct Family {
 };
 
 Family run_family(const std::vector<Row>& rows, int32_t y_count) {
-  auto values = std::make_unique<RunValues>();
-  RunValues& v = *values;
+  RunValuesPtr values = new_run_values();
   const auto n = static_cast<int32_t>(rows.size());
-  v.set_point_count(n);
-  v.set_curve_count(y_count);
-  for (int32_t i = 1; i <= n; ++i) {
-    v.x(i) = rows[i - 1].x;
-    v.curve_key(i) = rows[i - 1].key;
-    for (int32_t k = 1; k <= y_count; ++k) v.y(k, i) = rows[i - 1].y[k - 1];
+  {
+    RunValues& v = *values;
+    v.set_point_count(n);
+    v.set_curve_count(y_count);
+    for (int32_t i = 1; i <= n; ++i) {
+      v.x(i) = rows[i - 1].x;
+      v.curve_key(i) = rows[i - 1].key;
+      for (int32_t k = 1; k <= y_count; ++k) v.y(k, i) = rows[i - 1].y[k - 1];
+    }
   }
+  CurveFamily family = find_curve_family(std::move(values));
+  const RunValues& v = *family.values;
   Family f;
-  f.curve_count = find_curve_family(v);
+  f.curve_count = family.key_count;
   f.curve_numbers.assign(v.curve_keys().begin(), v.curve_keys().begin() + n);
   f.row_count = v.point_count();
   f.y_count = v.curve_count();

@@ -20,9 +20,9 @@
 #include <sys/stat.h>
 #endif
 
+#include "base/buffer_platform.h"
 #include "base/io_failure.h"
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -43,17 +43,21 @@ class DataFileReaderTest : public ScratchFolderTest {
  protected:
   FileRef write(std::string_view bytes) {
     write_file(folder_ / "data.dat", bytes);
-    return locate_file("data.dat", folder_, platform_);
+    return locate_file("data.dat", folder_);
   }
 
-  // Opens the file as a run does, once, then reads it.
-  Status read(FileRef file) {
-    if (Status s = hold_data_file(file); !s.ok()) return s;
-    row_.fill(0.0f);
+  // Opens the file as a run does, once, then counts it.
+  Status read(const FileRef& file) {
+    const StatusOr<DataFile> data = open_data_file(file, platform_);
+    if (!data.ok()) return data.status();
+    return count(data.value());
+  }
+
+  Status count(const DataFile& data) {
     counts_ = DataFileCounts{-1, -1};
     platform_.output().clear_written();
-    destinations_.console.line_pending = false;
-    const StatusOr<DataFileCounts> counts = read_data_file(file, row_, destinations_.console);
+    destinations_.console = OutputDestination::on_stream("CON", platform_.output());
+    const StatusOr<DataFileCounts> counts = count_data_file(data, destinations_.console);
     if (!counts.ok()) return counts.status();
     counts_ = counts.value();
     return Status::Ok();
@@ -71,9 +75,8 @@ class DataFileReaderTest : public ScratchFolderTest {
   };
   void check(std::span<const Case> cases);
 
-  MemoryPlatform platform_;
+  BufferPlatform platform_;
   Destinations destinations_{platform_};
-  RowBuffer row_{};
   DataFileCounts counts_;
 };
 
@@ -85,10 +88,10 @@ void DataFileReaderTest::check(std::span<const Case> cases) {
     EXPECT_EQ(counts_.row_count, c.rows);
     EXPECT_EQ(counts_.column_count, c.columns);
     for (std::size_t i = 0; i < c.first_values.size(); ++i)
-      EXPECT_EQ(row_[i], c.first_values[i]) << i;
+      EXPECT_EQ(counts_.first_row[i], c.first_values[i]) << i;
     for (std::size_t i = static_cast<std::size_t>(std::max(counts_.column_count, 0));
-         i < row_.size(); ++i) {
-      EXPECT_EQ(row_[i], 0.0f) << "element " << i + 1 << " beyond the columns";
+         i < counts_.first_row.size(); ++i) {
+      EXPECT_EQ(counts_.first_row[i], 0.0f) << "element " << i + 1 << " beyond the columns";
     }
     EXPECT_EQ(platform_.output().written(), c.alert ? kAlertShown : "");
   }
@@ -150,13 +153,14 @@ TEST_F(DataFileReaderTest, BlankLinesBeforeTheFirstDataLine) {
 
 TEST_F(DataFileReaderTest, ProbeKeepsTheValuesOfTheFirstLine) {
   ASSERT_TRUE(read(write(counting_line(120))).ok());
-  for (int i = 0; i < kRowCapacity; ++i) EXPECT_EQ(row_[static_cast<std::size_t>(i)], i + 1.0f);
+  for (int i = 0; i < kRowCapacity; ++i)
+    EXPECT_EQ(counts_.first_row[static_cast<std::size_t>(i)], i + 1.0f);
 
   // The 80th value is cut at character 800: 1234567890 of 12345678901.
   std::string line;
   for (int i = 0; i < 79; ++i) line += "1.0000000 ";
   ASSERT_TRUE(read(write(line + "12345678901")).ok());
-  EXPECT_EQ(row_[79], 1234567890.0f);
+  EXPECT_EQ(counts_.first_row[79], 1234567890.0f);
 }
 
 TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
@@ -191,7 +195,7 @@ TEST_F(DataFileReaderTest, FailuresNameTheReadAndTheFile) {
 }
 
 TEST_F(DataFileReaderTest, OpenFailures) {
-  const Status missing = read(locate_file("  missing.dat  ", folder_, platform_));
+  const Status missing = read(locate_file("missing.dat", folder_));
   ASSERT_TRUE(missing.fatal());
   EXPECT_EQ(missing.failure().number, kFileNotFound);
   EXPECT_EQ(missing.failure().operation, kOpOpen);
@@ -199,13 +203,13 @@ TEST_F(DataFileReaderTest, OpenFailures) {
 
   // A folder opens, but every read of it is refused.
   fs::create_directory(folder_ / "sub");
-  const Status folder = read(locate_file("sub", folder_, platform_));
+  const Status folder = read(locate_file("sub", folder_));
   ASSERT_TRUE(folder.fatal());
   EXPECT_EQ(folder.failure().number, kReadRefused);
   EXPECT_EQ(folder.failure().operation, kOpRead);
 }
 
-TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
+TEST_F(DataFileReaderTest, StartPassStopsAtTheFirstLineAfterTheHeader) {
   struct Case {
     std::string text;
     std::string_view first_line;  // what a read of one line then gives
@@ -215,12 +219,12 @@ TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
       {"!a\n#b\n", "(end)"},        {"#a\n\x1a", "(end)"}, {"\x1a#\n", "\x1a#"},
   };
   for (const Case& c : cases) {
-    FileRef data = write(c.text);
-    ASSERT_TRUE(hold_data_file(data).ok());
-    DataFile file;
-    ASSERT_TRUE(open_data_file(data, file).ok());
+    const StatusOr<DataFile> data = open_data_file(write(c.text), platform_);
+    ASSERT_TRUE(data.ok());
+    StatusOr<DataPass> pass = start_pass(data.value());
+    ASSERT_TRUE(pass.ok());
     char line[20];
-    const int64_t got = file.reader().read_line(line, sizeof line);
+    const int64_t got = pass.value().reader().read_line(line, sizeof line);
     const std::string shown = got < 0 ? "(end)" : std::string(line, static_cast<std::size_t>(got));
     EXPECT_EQ(shown, c.first_line) << c.text;
   }
@@ -229,11 +233,9 @@ TEST_F(DataFileReaderTest, OpenDataFileStopsAtTheFirstLineAfterTheHeader) {
 // Every pass sets the one opening back to its start; where that fails the
 // pass would read on from where the last one stopped, so the run stops.
 TEST_F(DataFileReaderTest, RewindThatFailsStopsThePass) {
-  FileRef data = locate_file("data.dat", folder_, platform_);
-  auto file = std::make_shared<MemoryFile>("1 2\n");
+  auto file = std::make_shared<BufferFile>("1 2\n");
   file->refuse_seeks(ESPIPE);
-  data.file = file;
-  const Status s = read(data);
+  const Status s = count(DataFile{"data.dat", file});
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().number, kReadRefused);
   EXPECT_EQ(s.failure().operation, kOpRewind);
@@ -243,11 +245,11 @@ TEST_F(DataFileReaderTest, RewindThatFailsStopsThePass) {
 // The data file is opened once: a name that stands for another file after
 // the opening changes nothing the passes read.
 TEST_F(DataFileReaderTest, PassesReadTheOneOpening) {
-  FileRef data = write("1 2 3\n4 5 6\n");
-  ASSERT_TRUE(hold_data_file(data).ok());
+  const StatusOr<DataFile> data = open_data_file(write("1 2 3\n4 5 6\n"), platform_);
+  ASSERT_TRUE(data.ok());
   fs::rename(folder_ / "data.dat", folder_ / "moved.dat");
   write_file(folder_ / "data.dat", "7\n");
-  ASSERT_TRUE(read(data).ok());
+  ASSERT_TRUE(count(data.value()).ok());
   EXPECT_EQ(counts_.row_count, 2);
   EXPECT_EQ(counts_.column_count, 3);
 }
@@ -296,8 +298,7 @@ TEST_F(DataFileReaderTest, RowCountStaysAtItsLargestValue) {
       {3001, 3001}, {kMost, kMost}, {kMost + 1, kMost}, {kMost + 3002, kMost}, {65537, kMost},
   };
   for (const Case& c : cases) {
-    FileRef data = locate_file("data.dat", folder_, platform_);
-    data.file = std::make_shared<GeneratedLines>("1\n", c.lines);
+    const DataFile data{"data.dat", std::make_shared<GeneratedLines>("1\n", c.lines)};
     const StatusOr<std::int16_t> counted = count_data_rows<std::int16_t>(data);
     ASSERT_TRUE(counted.ok()) << c.lines;
     EXPECT_EQ(counted.value(), c.counted) << c.lines << " lines";
@@ -325,14 +326,14 @@ TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
   const fs::path fifo = folder_ / "pipe.dat";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << "1 2\n3 4\n"; });
-  const Status s = read(locate_file("pipe.dat", folder_, platform_));
+  const Status s = read(locate_file("pipe.dat", folder_));
   writer.join();
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(counts_.row_count, 2);
   EXPECT_EQ(counts_.column_count, 2);
 
   fs::create_symlink("/dev/zero", folder_ / "zero.dat");
-  const Status endless = read(locate_file("zero.dat", folder_, platform_));
+  const Status endless = read(locate_file("zero.dat", folder_));
   ASSERT_TRUE(endless.fatal());
   EXPECT_EQ(io_failure_report(endless.failure()),
             "\r\nrun-time error F6701: READ(zero.dat)\r\n- data larger than 8 bytes\r\n");
@@ -343,7 +344,7 @@ TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
 TEST_F(DataFileReaderTest, CopyInAMissingTemporaryFolderNamesTheFolder) {
   fs::create_symlink("/dev/zero", folder_ / "zero.dat");
   const ScopedTmpdir tmpdir(folder_ / "missing");
-  const Status s = read(locate_file("zero.dat", folder_, platform_));
+  const Status s = read(locate_file("zero.dat", folder_));
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(io_failure_report(s.failure()), "\r\nrun-time error F6420: OPEN(" +
                                                 (folder_ / "missing").string() +

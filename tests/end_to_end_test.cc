@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/buffer_platform.h"
 #include "base/file_ref.h"
-#include "base/memory_platform.h"
 #include "front_end/run_program.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -198,7 +198,7 @@ struct Outcome {
 
 Outcome run_in_process(const std::vector<std::string>& words, const std::string& stdin_bytes,
                        const fs::path& folder) {
-  MemoryPlatform platform(stdin_bytes);
+  BufferPlatform platform(stdin_bytes);
   const int status = run_program(words, platform, folder);
   return {platform.output().written(), platform.error().written(), status};
 }
@@ -277,9 +277,7 @@ TEST_P(EndToEnd, Case) {
   if (!c.posix_only.empty() && runs_on_windows(program)) {
     GTEST_SKIP() << "POSIX-only case, not run on Windows: " << c.posix_only;
   }
-  const fs::path folder = fs::temp_directory_path() /
-                          ("lpplot_case_" + c.title + "_" +
-                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path folder = unique_temporary_path("lpplot_case_" + c.title);
   remove_folder(folder);
   fs::create_directories(folder);
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "base/buffer_platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -30,8 +30,8 @@ TEST(CopyContents, TakesAtMostTheLimit) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
     std::string data(c.size, '7');
     if (!data.empty()) data.back() = '\n';
-    MemoryFile source(data);
-    MemoryFile target;
+    BufferFile source(data);
+    BufferFile target;
     const CopyOutcome outcome = copy_contents(source, target, c.limit);
     if (!c.too_large) {
       EXPECT_EQ(outcome.failed, CopyStep::kNone);
@@ -51,16 +51,16 @@ using CopyToTemporaryTest = ScratchFolderTest;
 // The platform's own limit bounds the copy; the line feed added to the last
 // line is no byte of the source and does not count.
 TEST_F(CopyToTemporaryTest, BoundedByThePlatformsLimit) {
-  MemoryPlatform platform;
+  BufferPlatform platform;
   platform.set_settings(PlatformSettings{7});
-  MemoryFile whole("1 2\n3 4");
-  TemporaryCopy copy = copy_to_temporary(platform, whole, true);
+  BufferFile whole("1 2\n3 4");
+  TemporaryCopy copy = copy_to_temporary(platform, whole, LastLine::kEnded);
   ASSERT_EQ(copy.outcome.failed, CopyStep::kNone);
   ASSERT_NE(copy.file, nullptr);
   EXPECT_EQ(rest_of(*copy.file), "1 2\n3 4\n");
 
-  MemoryFile longer("1 2\n3 4\n");
-  copy = copy_to_temporary(platform, longer, true);
+  BufferFile longer("1 2\n3 4\n");
+  copy = copy_to_temporary(platform, longer, LastLine::kEnded);
   EXPECT_EQ(copy.outcome.failed, CopyStep::kTooLarge);
   EXPECT_EQ(copy.file, nullptr);
   EXPECT_EQ(longer.bytes_read(), 8u);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 
 namespace lpplot {
 namespace {
@@ -31,7 +31,7 @@ TEST(ReportIoFailure, WritesTheReportByteForByte) {
       {open_failure("ro", EACCES), "\r\nrun-time error F6420: OPEN(ro)\r\n- Permission denied\r\n"},
   };
   for (const Case& c : cases) {
-    MemoryFile err;
+    BufferFile err;
     report_io_failure(err, c.failure);
     EXPECT_EQ(err.writes(), std::vector<std::string>{c.expected}) << c.failure.file_name;
   }
@@ -44,7 +44,7 @@ TEST(ReportIoFailure, ShowsEveryControlCharacterOfTheNameAsAQuestionMark) {
   name += '\x7f';
   name += '\x01';
   name += "\xe9.dat";
-  MemoryFile err;
+  BufferFile err;
   report_io_failure(err, io_failure(kFileNotFound, kOpOpen, name));
   EXPECT_EQ(err.written(),
             "\r\nrun-time error F6416: OPEN(a??run-time error F6000: OPEN(b)???\xe9.dat)\r\n"
@@ -52,7 +52,7 @@ TEST(ReportIoFailure, ShowsEveryControlCharacterOfTheNameAsAQuestionMark) {
 }
 
 TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
-  MemoryFile err;
+  BufferFile err;
   report_out_of_memory(err, "da\nta.dat");
   EXPECT_EQ(err.writes(),
             std::vector<std::string>{
@@ -61,7 +61,7 @@ TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
 
   // A name longer than the report's buffer still gives the whole report.
   const std::string long_name(2000, 'n');
-  MemoryFile long_err;
+  BufferFile long_err;
   report_out_of_memory(long_err, long_name);
   EXPECT_EQ(long_err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, long_name)));
 }

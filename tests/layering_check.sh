@@ -2,7 +2,9 @@
 # Shows that the build keeps the layering: in a scratch copy of the tree the
 # unchanged program builds, and then each of a few includes that run back up
 # the pipeline (front_end -> core -> plot -> record_io -> base) is added in
-# turn and must stop the build of its folder's library with "file not found".
+# turn, written both as "folder/file.h" and as "../folder/file.h", and must
+# stop the build of its folder's library: the first with "file not found",
+# the second at the check of the includes. CI runs it once.
 #
 # usage: layering_check.sh [c++ compiler]
 set -euo pipefail
@@ -50,17 +52,26 @@ for c in "${cases[@]}"; do
     exit 1
   fi
   cp "$source" "$scratch/original"
-  printf '#include "%s"\n' "$header" >>"$source"
-  if cmake --build "$scratch/build" --target "lpplot_$library" >"$scratch/log" 2>&1; then
-    echo "FAIL: $file including \"$header\" builds" >&2
-    failed=1
-  elif grep -Eq "$header.*(No such file|not found)" "$scratch/log"; then
-    echo "refused: $file including \"$header\""
-  else
-    cat "$scratch/log"
-    echo "FAIL: $file including \"$header\" stops the build for another reason" >&2
-    failed=1
-  fi
+  # The include as the folders write theirs, and the same climbing with "..".
+  for written in "$header" "../$header"; do
+    if [ "$written" = "$header" ]; then
+      expected="$header.*(No such file|not found)"
+    else
+      expected='an include climbs out of its folder'
+    fi
+    cp "$scratch/original" "$source"
+    printf '#include "%s"\n' "$written" >>"$source"
+    if cmake --build "$scratch/build" --target "lpplot_$library" >"$scratch/log" 2>&1; then
+      echo "FAIL: $file including \"$written\" builds" >&2
+      failed=1
+    elif grep -Eq "$expected" "$scratch/log"; then
+      echo "refused: $file including \"$written\""
+    else
+      cat "$scratch/log"
+      echo "FAIL: $file including \"$written\" stops the build for another reason" >&2
+      failed=1
+    fi
+  done
   cp "$scratch/original" "$source"
 done
 exit "$failed"

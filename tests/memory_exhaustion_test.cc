@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "front_end/run_program.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(MemoryExhaustionTest, EveryRefusedAllocationEndsWithTheReport) {
   const auto run = [&](const Case& c, std::size_t refuse) {
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
     if (c.data != nullptr) write_file(folder_ / "data.dat", c.data);
-    MemoryPlatform platform(c.input);
+    BufferPlatform platform(c.input);
     Outcome outcome;
     allocations = 0;
     refused = refuse;
@@ -141,7 +141,7 @@ TEST_F(MemoryExhaustionTest, EveryRefusedAllocationEndsWithTheReport) {
       // was written.
       reported = reported || (whole.status == 1 && o.err == whole.err);
       EXPECT_TRUE(reported) << c.name << ", allocation " << n << ": " << o.err;
-      // The memory platform's own keeping of a write may be refused too: the
+      // The buffer platform's own keeping of a write may be refused too: the
       // record is then lost as in a refused write, and its line still ends
       // with the CR LF of the closing.
       std::string_view out = o.out;

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "record_io/table_records.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -25,6 +26,17 @@ std::string visible_name(std::string_view text) {
   return shown;
 }
 
+// The outcome of open_output_file; `chosen` becomes the destination it
+// chose, or null.
+Status open_and_choose(Destinations& destinations, Platform& platform, std::string_view name,
+                       const fs::path& folder, OutputDestination*& chosen,
+                       std::span<const FileIdentity> inputs = {}) {
+  const StatusOr<OutputDestination*> opened =
+      open_output_file(destinations, platform, name, folder, inputs);
+  chosen = opened.ok() ? opened.value() : nullptr;
+  return opened.ok() ? Status::Ok() : opened.status();
+}
+
 class OutputDestinationTest : public ScratchFolderTest {
  protected:
   void TearDown() override {
@@ -36,20 +48,20 @@ class OutputDestinationTest : public ScratchFolderTest {
     ScratchFolderTest::TearDown();
   }
 
-  // Opens `name` as the output file; the records then go to `chosen`.
+  // Opens `name` as the output file; the records then go to `chosen_`.
   Status open(std::string_view name, std::string reply = "") {
     platform_.input().set_contents(std::move(reply));
-    return open_output_file(destinations_, name, platform_, folder_, chosen_);
+    return open_and_choose(destinations_, platform_, name, folder_, chosen_);
   }
 
-  MemoryPlatform platform_;
+  BufferPlatform platform_;
   Destinations destinations_{platform_};
   OutputDestination* chosen_ = nullptr;
 };
 
 TEST_F(OutputDestinationTest, ConsoleDropsCarriageControlAndEndsLinesLate) {
-  ASSERT_TRUE(write_record(destinations_.console, " A").ok());
-  ASSERT_TRUE(write_record(destinations_.console, " B").ok());
+  ASSERT_TRUE(destinations_.console.write_record(" A").ok());
+  ASSERT_TRUE(destinations_.console.write_record(" B").ok());
   EXPECT_EQ(platform_.output().written(), "A\r\nB");
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(platform_.output().written(), "A\r\nB\r\n");
@@ -71,9 +83,9 @@ TEST_F(OutputDestinationTest, ControlCharactersOfTheConvention) {
       {{"xA", "yB"}, "A\r\nB\r\n"},
   };
   for (const Case& c : cases) {
-    MemoryPlatform platform;
+    BufferPlatform platform;
     Destinations d(platform);
-    for (const auto& r : c.records) ASSERT_TRUE(write_record(d.console, r).ok());
+    for (const auto& r : c.records) ASSERT_TRUE(d.console.write_record(r).ok());
     ASSERT_TRUE(close_all_destinations(d).ok());
     EXPECT_EQ(platform.output().written(), c.expected) << c.records.back();
   }
@@ -81,8 +93,8 @@ TEST_F(OutputDestinationTest, ControlCharactersOfTheConvention) {
 
 TEST_F(OutputDestinationTest, DiskFileKeepsEveryRecordWhole) {
   ASSERT_TRUE(open("  out.txt  ").ok());
-  ASSERT_TRUE(write_record(*chosen_, " A").ok());
-  ASSERT_TRUE(write_record(*chosen_, " B").ok());
+  ASSERT_TRUE(chosen_->write_record(" A").ok());
+  ASSERT_TRUE(chosen_->write_record(" B").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(read_file(folder_ / "out.txt"), " A\r\n B\r\n");
   EXPECT_EQ(platform_.output().written(), "");
@@ -112,7 +124,7 @@ TEST_F(OutputDestinationTest, ReadOnlyFileFailsAtTheFirstRecordAndKeepsItsConten
     GTEST_SKIP() << "running with rights that write to read-only files";
   }
   ASSERT_TRUE(open("out.txt").ok());
-  const Status s = write_record(*chosen_, " A");
+  const Status s = chosen_->write_record(" A");
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().operation, kOpWrite);
   EXPECT_EQ(s.failure().file_name, "out.txt");
@@ -132,7 +144,7 @@ TEST_F(OutputDestinationTest, FileInAMissingFolderCannotBeOpened) {
 TEST_F(OutputDestinationTest, FullDeviceGivesTheWriteReport) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ASSERT_TRUE(open("/dev/full").ok());
-  ASSERT_TRUE(write_record(*chosen_, " A").ok());  // still in the buffer
+  ASSERT_TRUE(chosen_->write_record(" A").ok());  // still in the buffer
   const Status s = close_all_destinations(destinations_);
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().operation, kOpWrite);
@@ -150,19 +162,19 @@ TEST_F(OutputDestinationTest, DeviceNamesChooseDevices) {
       {"nul.dat", &Destinations::output_file},
   };
   for (const Case& c : cases) {
-    MemoryPlatform platform;
+    BufferPlatform platform;
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, c.name, platform, folder_, chosen).ok()) << c.name;
+    ASSERT_TRUE(open_and_choose(d, platform, c.name, folder_, chosen).ok()) << c.name;
     EXPECT_EQ(chosen, &(d.*c.expected)) << c.name;
-    EXPECT_EQ(chosen->kind, RecordKind::kCarriageControl) << c.name;
-    ASSERT_TRUE(write_record(*chosen, " A").ok());
+    EXPECT_EQ(chosen->kind(), RecordKind::kCarriageControl) << c.name;
+    ASSERT_TRUE(chosen->write_record(" A").ok());
     ASSERT_TRUE(close_all_destinations(d).ok());
   }
   // Not device names: the stem must be one of them exactly.
   for (const char* name : {"cons", "prn.x.y", "nulx"}) {
     ASSERT_TRUE(open(name).ok()) << name;
-    EXPECT_EQ(chosen_->kind, RecordKind::kPlain) << name;
+    EXPECT_EQ(chosen_->kind(), RecordKind::kPlain) << name;
   }
 }
 
@@ -203,12 +215,12 @@ TEST_F(OutputDestinationTest, PrinterAndSerialNamesAreConsoleFormFiles) {
     if (c.windows_device && std::string_view(c.file).find('/') == std::string_view::npos) continue;
 #endif
     write_file(folder_ / c.file, "an old content longer than the records");
-    MemoryPlatform platform;
+    BufferPlatform platform;
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, c.field, platform, folder_, chosen).ok()) << c.field;
-    ASSERT_TRUE(write_record(*chosen, " A").ok()) << c.field;
-    ASSERT_TRUE(write_record(*chosen, " B").ok()) << c.field;
+    ASSERT_TRUE(open_and_choose(d, platform, c.field, folder_, chosen).ok()) << c.field;
+    ASSERT_TRUE(chosen->write_record(" A").ok()) << c.field;
+    ASSERT_TRUE(chosen->write_record(" B").ok()) << c.field;
     ASSERT_TRUE(close_all_destinations(d).ok()) << c.field;
     EXPECT_EQ(read_file(folder_ / c.file), c.expected) << c.field;
     EXPECT_EQ(platform.output().written(), "") << c.field;
@@ -224,15 +236,15 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
     const std::string name = std::string(folder) + "/out";
     ASSERT_TRUE(open(name).ok()) << name;
     EXPECT_EQ(chosen_, &destinations_.output_file) << name;
-    ASSERT_TRUE(write_record(*chosen_, " A").ok()) << name;
+    ASSERT_TRUE(chosen_->write_record(" A").ok()) << name;
     ASSERT_TRUE(close_all_destinations(destinations_).ok()) << name;
     EXPECT_EQ(read_file(folder_ / name), " A\r\n") << name;
     destinations_.closed = false;
   }
   fs::create_directories(folder_ / "sub");
   ASSERT_TRUE(open("sub/NUL").ok());
-  EXPECT_FALSE(chosen_->discard);
-  EXPECT_EQ(chosen_->kind, RecordKind::kPlain);
+  EXPECT_FALSE(chosen_->discards());
+  EXPECT_EQ(chosen_->kind(), RecordKind::kPlain);
   EXPECT_EQ(platform_.output().written(), "");
 }
 
@@ -268,7 +280,7 @@ TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
     const FileIdentity inputs[] = {input.file->identity()};
     Destinations d(platform_);
     OutputDestination* chosen = nullptr;
-    const Status s = open_output_file(d, c.output, platform_, folder_, chosen, inputs);
+    const Status s = open_and_choose(d, platform_, c.output, folder_, chosen, inputs);
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOutputIsDataFile);
@@ -276,7 +288,7 @@ TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
       EXPECT_EQ(s.failure().file_name, c.output);
     } else {
       ASSERT_TRUE(s.ok());
-      ASSERT_TRUE(write_record(*chosen, " A").ok());
+      ASSERT_TRUE(chosen->write_record(" A").ok());
     }
     (void)close_all_destinations(d);
     EXPECT_EQ(read_file(folder_ / "data.dat"), "1 2\n");
@@ -305,12 +317,12 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryPlatform platform;
+    BufferPlatform platform;
     if (c.output_unknown) platform.refuse_identity_of(folder_ / c.output, EIO);
     const FileIdentity inputs[] = {c.input_unknown ? FileIdentity{EIO} : FileIdentity{}};
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    const Status s = open_output_file(d, c.output, platform, folder_, chosen, inputs);
+    const Status s = open_and_choose(d, platform, c.output, folder_, chosen, inputs);
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOpenRefused);
@@ -332,28 +344,28 @@ TEST_F(OutputDestinationTest, EmptiedThroughItsOwnOpening) {
   ASSERT_TRUE(open("out.txt").ok());
   fs::rename(folder_ / "out.txt", folder_ / "moved.txt");
   write_file(folder_ / "out.txt", "someone else's");
-  ASSERT_TRUE(write_record(*chosen_, " A").ok());
+  ASSERT_TRUE(chosen_->write_record(" A").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(read_file(folder_ / "moved.txt"), " A\r\n");
   EXPECT_EQ(read_file(folder_ / "out.txt"), "someone else's");
 }
 
 TEST_F(OutputDestinationTest, ConsoleDeviceSharesTheConsoleLineState) {
-  ASSERT_TRUE(write_record(destinations_.console, " ALERT").ok());
+  ASSERT_TRUE(destinations_.console.write_record(" ALERT").ok());
   ASSERT_TRUE(open("CON").ok());
-  ASSERT_TRUE(write_record(*chosen_, " A").ok());
+  ASSERT_TRUE(chosen_->write_record(" A").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(platform_.output().written(), "ALERT\r\nA\r\n");
 }
 
 TEST_F(OutputDestinationTest, BlankNameIsAskedFor) {
-  ASSERT_TRUE(write_record(destinations_.console, " ALERT").ok());
+  ASSERT_TRUE(destinations_.console.write_record(" ALERT").ok());
   ASSERT_TRUE(open("   ", "   \n  out.txt  \r\n").ok());
   EXPECT_EQ(platform_.output().written(),
             "ALERT\r\n"
             "File name missing or blank - please enter file name\r\nUNIT 6? "
             "File name missing or blank - please enter file name\r\nUNIT 6? ");
-  ASSERT_TRUE(write_record(*chosen_, " A").ok());
+  ASSERT_TRUE(chosen_->write_record(" A").ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(read_file(folder_ / "out.txt"), " A\r\n");
 }
@@ -382,11 +394,11 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
   };
   for (const Case& c : cases) {
     const std::string label = c.reply == nullptr ? "refused" : visible_name(c.reply);
-    MemoryPlatform platform(c.reply == nullptr ? "" : c.reply);
+    BufferPlatform platform(c.reply == nullptr ? "" : c.reply);
     if (c.reply == nullptr) platform.input().refuse_reads(0, EBADF);
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    const Status s = open_output_file(d, "", platform, folder_, chosen);
+    const Status s = open_and_choose(d, platform, "", folder_, chosen);
     if (c.failure != 0) {
       ASSERT_TRUE(s.fatal()) << label;
       EXPECT_EQ(s.failure().number, c.failure) << label;
@@ -395,7 +407,7 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
       EXPECT_EQ(s.failure().message, standard_message(c.failure)) << label;
     } else {
       ASSERT_TRUE(s.ok()) << label;
-      ASSERT_TRUE(write_record(*chosen, " A").ok()) << label;
+      ASSERT_TRUE(chosen->write_record(" A").ok()) << label;
       ASSERT_TRUE(close_all_destinations(d).ok()) << label;
       EXPECT_EQ(read_file(folder_ / c.file), " A\r\n") << label;
       EXPECT_EQ(fs::directory_iterator(folder_)->path().filename(), c.file) << label;
@@ -406,7 +418,7 @@ TEST_F(OutputDestinationTest, ReplyToTheNamePrompt) {
 
 TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
   ASSERT_TRUE(write_free_format(destinations_.console, "ERROR! Too many lines in data file!").ok());
-  EXPECT_TRUE(stop_program(destinations_).stopped());
+  ASSERT_TRUE(destinations_.console.write_stop_line().ok());
   ASSERT_TRUE(close_all_destinations(destinations_).ok());
   EXPECT_EQ(platform_.output().written(),
             "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
@@ -416,13 +428,13 @@ TEST_F(OutputDestinationTest, StopLineEndsWithAnEmptyLine) {
 // write of its own: nothing waits in a buffer for a later record, so a refused write is found at
 // the record it belongs to.
 TEST(ConsoleWrites, EveryRecordIsOneWriteFlushedAtOnce) {
-  MemoryPlatform platform;
+  BufferPlatform platform;
   Destinations d(platform);
-  ASSERT_TRUE(write_record(d.console, " A").ok());
-  ASSERT_TRUE(write_record(d.console, " B").ok());
+  ASSERT_TRUE(d.console.write_record(" A").ok());
+  ASSERT_TRUE(d.console.write_record(" B").ok());
   const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
   ASSERT_TRUE(write_free_format(d.console, values).ok());
-  EXPECT_TRUE(stop_program(d).stopped());
+  ASSERT_TRUE(d.console.write_stop_line().ok());
   ASSERT_TRUE(close_all_destinations(d).ok());
   const std::vector<std::string> expected = {
       "A",
@@ -441,50 +453,24 @@ TEST(ConsoleWrites, RefusedWriteFailsAtItsRecord) {
     const char* reported;
   };
   for (const Case& c : {Case{nullptr, "CON"}, Case{"con.txt", "CON"}, Case{"ERR", "ERR"}}) {
-    MemoryPlatform platform;
+    BufferPlatform platform;
     const bool to_error = c.device != nullptr && std::string_view(c.device) == "ERR";
-    MemoryFile& refusing = to_error ? platform.error() : platform.output();
+    BufferFile& refusing = to_error ? platform.error() : platform.output();
     refusing.refuse_writes(1, EIO);
     Destinations d(platform);
     OutputDestination* chosen = &d.console;
     if (c.device != nullptr) {
-      ASSERT_TRUE(open_output_file(d, c.device, platform, fs::temp_directory_path(), chosen).ok());
+      ASSERT_TRUE(open_and_choose(d, platform, c.device, fs::temp_directory_path(), chosen).ok());
     }
     const std::string label = c.device == nullptr ? "console" : c.device;
-    ASSERT_TRUE(write_record(*chosen, " A").ok()) << label;
-    const Status s = write_record(*chosen, " B");
+    ASSERT_TRUE(chosen->write_record(" A").ok()) << label;
+    const Status s = chosen->write_record(" B");
     ASSERT_TRUE(s.fatal()) << label;
     EXPECT_EQ(s.failure().number, kWriteFailed) << label;
     EXPECT_EQ(s.failure().operation, kOpWrite) << label;
     EXPECT_EQ(s.failure().file_name, c.reported) << label;
     EXPECT_EQ(refusing.writes(), std::vector<std::string>{"A"}) << label;
   }
-}
-
-TEST(FreeFormat, FiveValuesMakeTwoRecords) {
-  MemoryPlatform platform;
-  Destinations d(platform);
-  d.console.kind = RecordKind::kPlain;  // shows every record whole
-  const float values[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
-  ASSERT_TRUE(write_free_format(d.console, values).ok());
-  EXPECT_EQ(platform.output().written(),
-            "        1.000000        2.000000        3.000000        4.000000\r\n"
-            "        5.000000\r\n");
-}
-
-TEST(FreeFormat, LongStatementFillsRecordsOfFour) {
-  MemoryPlatform platform;
-  Destinations d(platform);
-  d.console.kind = RecordKind::kPlain;
-  const std::vector<float> values(70, 1.0f);  // more than a statement built on the stack
-  ASSERT_TRUE(write_free_format(d.console, values).ok());
-  const std::string value = "        1.000000";  // a blank and the 15-column field
-  const std::string full = value + value + value + value + "\r\n";
-  std::string expected;
-  for (int r = 0; r < 17; ++r) expected += full;
-  expected += value + value + "\r\n";
-  EXPECT_EQ(platform.output().written(), expected);
-  EXPECT_EQ(free_format_length(values.size()), expected.size());
 }
 
 // Records handed over together read exactly as when written one by one: whole
@@ -503,21 +489,21 @@ TEST(WriteRecords, SameBytesAsOneRecordAtATime) {
       {RecordKind::kCarriageControl, "", ""},
   };
   for (const Case& c : cases) {
-    MemoryPlatform platform;
+    BufferPlatform platform;
     Destinations d(platform);
-    d.console.kind = c.kind;
-    ASSERT_TRUE(write_records(d.console, c.lines).ok());
+    d.console = OutputDestination::on_stream("CON", platform.output(), c.kind);
+    ASSERT_TRUE(d.console.write_records(c.lines).ok());
     ASSERT_TRUE(close_all_destinations(d).ok());
     EXPECT_EQ(platform.output().written(), c.expected) << "lines " << c.lines;
   }
 }
 
 TEST(WriteRecords, ConsoleLineStateCarriesOver) {
-  MemoryPlatform platform;
+  BufferPlatform platform;
   Destinations d(platform);
-  ASSERT_TRUE(write_record(d.console, " A").ok());
-  ASSERT_TRUE(write_records(d.console, " B\r\n C\r\n").ok());
-  ASSERT_TRUE(write_record(d.console, " D").ok());
+  ASSERT_TRUE(d.console.write_record(" A").ok());
+  ASSERT_TRUE(d.console.write_records(" B\r\n C\r\n").ok());
+  ASSERT_TRUE(d.console.write_record(" D").ok());
   ASSERT_TRUE(close_all_destinations(d).ok());
   EXPECT_EQ(platform.output().written(), "A\r\nB\r\nC\r\nD\r\n");
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <thread>
 
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "base/buffer_platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -182,8 +182,46 @@ TEST_F(NativePlatformTest, TemporaryFilesFollowTmpdir) {
 
 // The n-th read or write, and every later one, fails with the error given;
 // the writes that went are kept one by one.
-TEST(MemoryFile, RefusesFromTheCallNamed) {
-  MemoryFile file("abcdef");
+// What an output name stands for is the platform's to say. Every platform
+// knows the console's names by their stem, in any case; this one has no
+// printer or serial devices, so their names are files in the console's
+// form, and only '/' holds a folder.
+TEST(NativePlatform, OutputDevicesByName) {
+  struct Case {
+    const char* name;
+    OutputDevice device;
+  };
+  const Case common[] = {
+      {"con", OutputDevice::kConsole},    {"User.txt", OutputDevice::kConsole},
+      {"err.txt", OutputDevice::kError},  {"NUL.dat", OutputDevice::kNull},
+      {"nul.d/out", OutputDevice::kNone}, {"cons", OutputDevice::kNone},
+      {"data.con", OutputDevice::kNone},  {"", OutputDevice::kNone},
+  };
+  const std::unique_ptr<Platform> platform = make_native_platform();
+  for (const Case& c : common) {
+    const NamedOutput named = platform->output_device(c.name);
+    EXPECT_EQ(named.device, c.device) << c.name;
+    EXPECT_TRUE(named.device_path.empty()) << c.name;
+  }
+#ifndef _WIN32
+  const Case here[] = {
+      {"PRN", OutputDevice::kConsoleFormFile},
+      {"lpt1.out", OutputDevice::kConsoleFormFile},
+      {"aux", OutputDevice::kConsoleFormFile},
+      {"Com1", OutputDevice::kConsoleFormFile},
+      {"line.txt", OutputDevice::kConsoleFormFile},
+      {"sub/prn", OutputDevice::kNone},
+      {"sub\\prn", OutputDevice::kNone},
+  };
+  for (const Case& c : here) EXPECT_EQ(platform->output_device(c.name).device, c.device) << c.name;
+  EXPECT_EQ(platform->terminal_input_hint(),
+            "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a "
+            "line\n");
+#endif
+}
+
+TEST(BufferFile, RefusesFromTheCallNamed) {
+  BufferFile file("abcdef");
   file.refuse_reads(2, EIO);
   file.refuse_writes(1, ENOSPC);
   std::array<char, 2> buffer;
@@ -198,8 +236,8 @@ TEST(MemoryFile, RefusesFromTheCallNamed) {
   EXPECT_EQ(file.writes(), std::vector<std::string>{"one"});
 }
 
-TEST(MemoryPlatform, StandardStreams) {
-  MemoryPlatform platform("in");
+TEST(BufferPlatform, StandardStreams) {
+  BufferPlatform platform("in");
   EXPECT_EQ(rest_of(platform.standard(StandardStream::kInput)), "in");
   EXPECT_EQ(platform.standard(StandardStream::kOutput).write_all("out").error, 0);
   EXPECT_EQ(platform.standard(StandardStream::kError).write_all("err").error, 0);

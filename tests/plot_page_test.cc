@@ -12,34 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "plot/plot_raster.h"
 #include "plot/render_plot.h"
 #include "record_io/number_format.h"
 #include "record_io/output_destination.h"
+#include "support/page_options.h"
+#include "support/run_values_builder.h"
 
 namespace lpplot {
 namespace {
-
-// The run's values holding the given points.
-std::unique_ptr<RunValues> run_values(const std::vector<float>& xs,
-                                      const std::vector<std::vector<float>>& curves) {
-  auto values = std::make_unique<RunValues>();
-  values->set_curve_count(static_cast<int32_t>(curves.size()));
-  values->set_point_count(static_cast<int32_t>(xs.size()));
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    const auto point = static_cast<int32_t>(i + 1);
-    values->x(point) = xs[i];
-    for (std::size_t k = 0; k < curves.size(); ++k) {
-      values->y(static_cast<int32_t>(k + 1), point) = curves[k][i];
-    }
-  }
-  return values;
-}
-
-PageKind page_kind(int32_t to_screen) {
-  return to_screen != 0 ? PageKind::kScreen : PageKind::kFile;
-}
 
 struct Page {
   PageGeometry page;
@@ -48,14 +30,14 @@ struct Page {
 };
 
 Page page_of(const std::vector<float>& xs, const std::vector<std::vector<float>>& curves,
-             int32_t to_screen, int32_t swap_axes) {
-  const std::unique_ptr<RunValues> values = run_values(xs, curves);
+             const PageOptions& options) {
+  const RunValuesPtr values = run_values_of(xs, curves);
   Page p;
-  p.page = page_geometry(page_kind(to_screen));
-  const Raster raster = rasterise_plot(p.page, *values, swap_axes != 0);
+  p.page = page_geometry(options);
+  const Raster raster = rasterise_plot(p.page, *values);
   p.scale = raster.scale;
   // The records, each of which must end in CR LF.
-  const std::string all_lines = page_lines(p.page, raster.grid, p.scale, swap_axes != 0);
+  const std::string all_lines = page_lines(p.page, raster.grid, p.scale);
   std::string_view lines = all_lines;
   const std::string_view record_end = "\r\n";
   while (!lines.empty()) {
@@ -105,14 +87,13 @@ void expect_records(const std::vector<std::string>& actual,
 }
 
 TEST(PlotPageTest, TheExampleScreenPage) {
-  expect_records(page_of(kExampleX, kExampleCurves, 1, 0).records, kExamplePage, "example");
+  expect_records(page_of(kExampleX, kExampleCurves, kScreenPage).records, kExamplePage, "example");
 }
 
 TEST(PlotPageTest, RecordsAndTheirPositions) {
   struct Case {
     const char* name;
-    int32_t to_screen;
-    int32_t swap_axes;
+    PageOptions page;
     std::size_t records;
     std::size_t frame_length;
     std::size_t row_length;
@@ -125,8 +106,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
   };
   const Case cases[] = {
       {"screen",
-       1,
-       0,
+       kScreenPage,
        21,
        77,
        78,
@@ -135,8 +115,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
        {7, 23, 39, 55, 71},
        {" .000E+00", " .250E+01", " .500E+01", " .750E+01", " .100E+02"}},
       {"screen swapped",
-       1,
-       1,
+       kScreenPageSwapped,
        21,
        77,
        78,
@@ -145,8 +124,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
        {7, 23, 39, 55, 71},
        {"-.100E+01", " .500E+00", " .200E+01", " .350E+01", " .500E+01"}},
       {"file",
-       0,
-       0,
+       kFilePage,
        54,
        121,
        132,
@@ -155,8 +133,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
        {6, 24, 42, 60, 78, 96, 114},
        {" .000E+00", " .167E+01", " .333E+01", " .500E+01", " .667E+01", " .833E+01", " .100E+02"}},
       {"file swapped",
-       0,
-       1,
+       kFilePageSwapped,
        54,
        121,
        132,
@@ -167,7 +144,7 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
   };
   for (const Case& c : cases) {
     // Two corner points: every row between them is empty.
-    const Page p = page_of({0, 10}, {{-1, 5}}, c.to_screen, c.swap_axes);
+    const Page p = page_of({0, 10}, {{-1, 5}}, c.page);
     const std::vector<std::string>& r = p.records;
     ASSERT_EQ(r.size(), c.records) << c.name;
     const std::string& frame = r.front();
@@ -210,10 +187,10 @@ TEST(PlotPageTest, RecordsAndTheirPositions) {
 TEST(PlotPageTest, RowLabelsBySubtraction) {
   // Y from 0 to 1: the step 1/17 is not a float, so 18 subtractions from
   // 1 + step leave about 5.2e-8 instead of 0 on the bottom row.
-  const Page unit = page_of({0, 1}, {{0, 1}}, 1, 0);
+  const Page unit = page_of({0, 1}, {{0, 1}}, kScreenPage);
   EXPECT_EQ(unit.records[1].substr(1, 9), " .100E+01");
   EXPECT_EQ(unit.records[18].substr(1, 9), " .522E-07");
-  const std::array<Extended, kGridRows + 1> unit_labels = row_labels(unit.page, unit.scale, false);
+  const std::array<Extended, kGridRows + 1> unit_labels = row_labels(unit.page, unit.scale);
   Extended label = static_cast<float>(Extended{1} + unit.scale.y_step);
   EXPECT_EQ(unit_labels[0], label);
   for (int32_t r = 1; r <= 18; ++r) {
@@ -223,8 +200,8 @@ TEST(PlotPageTest, RowLabelsBySubtraction) {
   EXPECT_EQ(unit_labels[19], 0);
 
   // Y from 0 to 100 on the file page: the step 2 keeps every label exact.
-  const Page hundred = page_of({0, 1}, {{0, 100}}, 0, 0);
-  const std::array<Extended, kGridRows + 1> labels = row_labels(hundred.page, hundred.scale, false);
+  const Page hundred = page_of({0, 1}, {{0, 100}}, kFilePage);
+  const std::array<Extended, kGridRows + 1> labels = row_labels(hundred.page, hundred.scale);
   EXPECT_EQ(labels[0], 102);
   for (int32_t r = 1; r <= 51; ++r) {
     EXPECT_EQ(labels[static_cast<std::size_t>(r)], 100 - 2 * (r - 1)) << "row " << r;
@@ -242,7 +219,7 @@ TEST(PlotPageTest, RowLabelsBySubtraction) {
 
 TEST(PlotPageTest, SwappedAxesLabelRowsWithX) {
   // X 0..17 runs up the page (x_step 1), Y -64..0 across (y_step 1).
-  const Page p = page_of({0, 17}, {{-64, 0}}, 1, 1);
+  const Page p = page_of({0, 17}, {{-64, 0}}, kScreenPageSwapped);
   const char* rows[] = {" .170E+02", " .160E+02", " .150E+02", " .140E+02", " .130E+02",
                         " .120E+02", " .110E+02", " .100E+02", " .900E+01", " .800E+01",
                         " .700E+01", " .600E+01", " .500E+01", " .400E+01", " .300E+01",
@@ -250,8 +227,10 @@ TEST(PlotPageTest, SwappedAxesLabelRowsWithX) {
   for (std::size_t r = 1; r <= 18; ++r) {
     EXPECT_EQ(p.records[r].substr(1, 9), rows[r - 1]) << "row " << r;
   }
-  EXPECT_EQ(p.records[1].substr(11, 67), "+" + std::string(64, ' ') + "A+");
-  EXPECT_EQ(p.records[18].substr(11, 67), "+A" + std::string(64, ' ') + "+");
+  // (Built with append: g++ 12 at -O2 warns falsely of an overlap in
+  // "+" + std::string.)
+  EXPECT_EQ(p.records[1].substr(11, 67), std::string("+").append(64, ' ').append("A+"));
+  EXPECT_EQ(p.records[18].substr(11, 67), std::string("+A").append(64, ' ').append("+"));
   EXPECT_EQ(p.records[20],
             "      -.640E+02       -.480E+02       -.320E+02       -.160E+02        .000E+00");
 }
@@ -260,7 +239,7 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
   struct Case {
     const char* name;
     float big;
-    int32_t to_screen;
+    PageKind page_kind;
     std::vector<std::pair<std::size_t, std::string>> records;  // record number, text
   };
   const Case cases[] = {
@@ -268,7 +247,7 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
       // row (3.8e38); both keep their extended values.
       {"3.4e38 on the screen",
        3.4e38f,
-       1,
+       PageKind::kScreen,
        {{2, "  .340E+39 +                                                                A+"},
         {3, "  .300E+39 +                                                                 +"},
         {10, "  .200E+38 +                                                                 +"},
@@ -279,7 +258,7 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
       // the largest float; it is printed from its extended value.
       {"the largest float on the file page",
        FLT_MAX,
-       0,
+       PageKind::kFile,
        {{2, "  .340E+39 +" + std::string(108, ' ') + "A+  .340E+39"},
         {3, "  .327E+39 +" + std::string(109, ' ') + "+  .327E+39"},
         {52, " -.340E+39 +A" + std::string(108, ' ') + "+ -.340E+39"},
@@ -288,14 +267,14 @@ TEST(PlotPageTest, LabelsStayFiniteNearTheLargestFloat) {
          "          .113E+39          .227E+39          .340E+39"}}},
   };
   for (const Case& c : cases) {
-    const Page p = page_of({-c.big, c.big}, {{-c.big, c.big}}, c.to_screen, 0);
+    const Page p = page_of({-c.big, c.big}, {{-c.big, c.big}}, {c.page_kind, false});
     for (const auto& [number, text] : c.records) {
       EXPECT_EQ(p.records[number - 1], text) << c.name << ": record " << number;
     }
   }
   // The bottom label of the file page is below -FLT_MAX, and kept.
-  const Page p = page_of({-FLT_MAX, FLT_MAX}, {{-FLT_MAX, FLT_MAX}}, 0, 0);
-  const Extended bottom = row_labels(p.page, p.scale, false)[51];
+  const Page p = page_of({-FLT_MAX, FLT_MAX}, {{-FLT_MAX, FLT_MAX}}, kFilePage);
+  const Extended bottom = row_labels(p.page, p.scale)[51];
   EXPECT_LT(bottom, -static_cast<Extended>(FLT_MAX));
   EXPECT_TRUE(is_finite(bottom));
 }
@@ -309,10 +288,10 @@ TEST(PlotPageTest, StoredLabelUsesTheFloatUnlessItOverflows) {
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
-  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
-  MemoryPlatform platform;
+  const RunValuesPtr values = run_values_of(kExampleX, kExampleCurves);
+  BufferPlatform platform;
   Destinations destinations(platform);
-  ASSERT_TRUE(render_plot(*values, PageKind::kScreen, false, destinations.console).ok());
+  ASSERT_TRUE(render_plot(*values, kScreenPage, destinations.console).ok());
   ASSERT_TRUE(close_all_destinations(destinations).ok());
   std::string expected;
   for (const std::string& record : kExamplePage) expected += record.substr(1) + "\r\n";
@@ -320,17 +299,12 @@ TEST(PlotPageTest, RenderPlotWritesTheScreenPageToTheConsole) {
 }
 
 TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
-  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
-  MemoryFile written;
-  OutputDestination file;
-  file.kind = RecordKind::kPlain;
-  file.name = "out.txt";
-  file.stream = &written;
-  const int32_t to_screen = 0;
-  const int32_t swap = 0;
-  ASSERT_TRUE(render_plot(*values, page_kind(to_screen), swap != 0, file).ok());
+  const RunValuesPtr values = run_values_of(kExampleX, kExampleCurves);
+  BufferFile written;
+  OutputDestination file = OutputDestination::on_stream("out.txt", written, RecordKind::kPlain);
+  ASSERT_TRUE(render_plot(*values, kFilePage, file).ok());
   const std::string bytes = written.written();
-  const Page p = page_of(kExampleX, kExampleCurves, to_screen, swap);
+  const Page p = page_of(kExampleX, kExampleCurves, kFilePage);
   std::string expected;
   for (const std::string& record : p.records) expected += record + "\r\n";
   EXPECT_EQ(bytes, expected);
@@ -338,13 +312,11 @@ TEST(PlotPageTest, RenderPlotWritesTheFilePageWithItsBlanks) {
 }
 
 TEST(PlotPageTest, ReportsAFailedWrite) {
-  const std::unique_ptr<RunValues> values = run_values(kExampleX, kExampleCurves);
-  OutputDestination file;
-  file.kind = RecordKind::kPlain;
-  file.name = "out.txt";
-  file.file = std::make_unique<MemoryFile>();
-  file.write_error = 28;  // as for a file that could be opened only for reading
-  const Status status = render_plot(*values, PageKind::kFile, false, file);
+  const RunValuesPtr values = run_values_of(kExampleX, kExampleCurves);
+  // As for a file that could be opened only for reading.
+  OutputDestination file = OutputDestination::on_file(
+      "out.txt", std::make_unique<BufferFile>(), RecordKind::kPlain, EarlierContents::kKept, 28);
+  const Status status = render_plot(*values, kFilePage, file);
   ASSERT_TRUE(status.fatal());
   EXPECT_EQ(status.failure().operation, ": WRITE(");
 }

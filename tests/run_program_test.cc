@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "base/buffer_platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -25,7 +25,7 @@ TEST_F(RunProgramTest, FatalReportPrecedesTheClosingOfTheConsole) {
   // 101 values: the ALERT record, 100 columns; the second row ends early.
   write_file(folder_ / "data.dat", first_line + "\n1 2\n");
   const std::vector<std::string> words = {"lpplot", "data.dat", "-n"};
-  MemoryPlatform platform;
+  BufferPlatform platform;
   platform.share_output_and_error();
   EXPECT_EQ(run_program(words, platform, folder_), 1);
   EXPECT_EQ(platform.output().written(),
@@ -61,7 +61,7 @@ TEST_F(RunProgramTest, HelpAndVersion) {
     std::vector<std::string> words{"lpplot"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     const std::string label = c.words.front() + (c.words.size() > 1 ? " ..." : "");
-    MemoryPlatform platform("1 2\n");
+    BufferPlatform platform("1 2\n");
     EXPECT_EQ(run_program(words, platform, folder_), c.status) << label;
     const std::string out = platform.output().written();
     EXPECT_TRUE(out.starts_with(c.starts)) << label << ": " << out;
@@ -86,7 +86,7 @@ TEST_F(RunProgramTest, HelpNamesTheManualOfThePlatform) {
   const std::string last_line = "Every detail is in the manual: man lpplot\n";
 #endif
   const std::vector<std::string> words = {"lpplot", "--help"};
-  MemoryPlatform platform;
+  BufferPlatform platform;
   EXPECT_EQ(run_program(words, platform, folder_), 0);
   EXPECT_TRUE(platform.output().written().ends_with(last_line)) << platform.output().written();
 }
@@ -94,7 +94,7 @@ TEST_F(RunProgramTest, HelpNamesTheManualOfThePlatform) {
 TEST_F(RunProgramTest, HelpThatCannotBeWrittenIsAWriteFailure) {
   for (const char* word : {"--help", "--version"}) {
     const std::vector<std::string> words = {"lpplot", word};
-    MemoryPlatform platform;
+    BufferPlatform platform;
     platform.output().refuse_writes(0, EIO);
     EXPECT_EQ(run_program(words, platform, folder_), 1) << word;
     const std::string err = platform.error().written();
@@ -134,7 +134,7 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
     const std::string label = std::string("input ") + (c.terminals.input ? "tty" : "pipe") +
                               ", error " + (c.terminals.error ? "tty" : "pipe") + ", " +
                               std::to_string(c.options.size()) + " words";
-    MemoryPlatform platform("1 2\n");
+    BufferPlatform platform("1 2\n");
     platform.input().set_terminal(c.terminals.input);
     platform.error().set_terminal(c.terminals.error);
     EXPECT_EQ(run_program(words, platform, folder_), c.status) << label;
@@ -185,7 +185,7 @@ TEST_F(RunProgramTest, OutputGuardOfACompleteRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryPlatform platform("1 2\n");
+    BufferPlatform platform("1 2\n");
     if (c.output_unknown) platform.refuse_identity_of(folder_ / "out.txt", EIO);
     if (c.input_is_output) {
       Opened out = platform.open(folder_ / "out.txt", OpenMode::kRead);

@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
+#include "base/buffer_platform.h"
 #include "base/io_failure.h"
-#include "base/memory_platform.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -36,15 +37,14 @@ TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
       {std::string(100000, '7'), std::string(100000, '7') + "\n"},
   };
   for (const Case& c : cases) {
-    MemoryPlatform platform(c.input);
-    PlotRequest request;
-    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    BufferPlatform platform(c.input);
+    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_);
     ASSERT_TRUE(captured.ok());
     EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.expected) << c.input.substr(0, 20);
     // The run reads its copy through its own opening, from the start.
     EXPECT_EQ(rest_of(*captured.value().copy), c.expected) << c.input.substr(0, 20);
-    EXPECT_EQ(request.data_file, name_field("plot_tmp.zz1"));
-    remove_captured_input(platform, folder_, captured.value());
+    EXPECT_EQ(captured.value().name, "plot_tmp.zz1");
+    remove_captured_input(platform, folder_, std::move(captured.value()));
     EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
     EXPECT_EQ(captured.value().lock, nullptr);
   }
@@ -54,19 +54,18 @@ TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
 // another run cannot take it in between.
 TEST_F(StdinCaptureTest, HoldsTheFolderLockUntilTheCopyIsRemoved) {
   if (!kFolderLocks || !kThreads) GTEST_SKIP() << "no folder locks and no threads under node";
-  MemoryPlatform platform("1 2\n");
-  PlotRequest request;
-  StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+  BufferPlatform platform("1 2\n");
+  StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_);
   ASSERT_TRUE(captured.ok());
   ASSERT_NE(captured.value().lock, nullptr);
   std::atomic<bool> waited = false;
   std::thread other([&] {
-    MemoryPlatform second;
+    BufferPlatform second;
     Opened lock = second.lock_folder(folder_, [&] { waited = true; });
     EXPECT_NE(lock.file, nullptr);
   });
   while (!waited) std::this_thread::yield();
-  remove_captured_input(platform, folder_, captured.value());
+  remove_captured_input(platform, folder_, std::move(captured.value()));
   other.join();
 }
 
@@ -82,10 +81,9 @@ TEST_F(StdinCaptureTest, FolderThatCannotBeLocked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::strerror(c.error));
     fs::remove(folder_ / "plot_tmp.zz1");
-    MemoryPlatform platform("1 2\n");
+    BufferPlatform platform("1 2\n");
     platform.refuse_locks(c.error);
-    PlotRequest request;
-    const StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    const StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_);
     if (c.goes_on) {
       ASSERT_TRUE(captured.ok());
       EXPECT_EQ(captured.value().lock, nullptr);
@@ -104,11 +102,10 @@ TEST_F(StdinCaptureTest, FolderThatCannotBeLocked) {
 // Only a terminal is told that the run waits for another.
 TEST_F(StdinCaptureTest, WaitingIsToldOnATerminal) {
   for (const bool terminal : {false, true}) {
-    MemoryPlatform platform("1 2\n");
+    BufferPlatform platform("1 2\n");
     platform.make_locks_wait();
     platform.error().set_terminal(terminal);
-    PlotRequest request;
-    ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
+    ASSERT_TRUE(capture_standard_input(platform, folder_).ok());
     EXPECT_EQ(platform.error().written(), terminal ? std::string(kWaitingLine) : "");
   }
 }
@@ -123,9 +120,8 @@ TEST_F(StdinCaptureTest, ReplacesALinkInsteadOfWritingThroughIt) {
 #else
   fs::create_symlink(target, folder_ / "plot_tmp.zz1");
 #endif
-  MemoryPlatform platform("1 2\n");
-  PlotRequest request;
-  ASSERT_TRUE(capture_standard_input(platform, folder_, request).ok());
+  BufferPlatform platform("1 2\n");
+  ASSERT_TRUE(capture_standard_input(platform, folder_).ok());
   EXPECT_EQ(read_file(target), "keep me");
   EXPECT_FALSE(fs::is_symlink(folder_ / "plot_tmp.zz1"));
   EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), "1 2\n");
@@ -149,9 +145,8 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
     fs::remove_all(copy);
     fs::create_directory(copy);
     if (c.holds_a_file) write_file(copy / "inside", "keep me");
-    MemoryPlatform platform("1 2\n");
-    PlotRequest request;
-    const Status s = capture_standard_input(platform, folder_, request).status();
+    BufferPlatform platform("1 2\n");
+    const Status s = capture_standard_input(platform, folder_).status();
     if (c.message.empty()) {
       ASSERT_TRUE(s.ok());
       EXPECT_EQ(read_file(copy), "1 2\n");
@@ -181,14 +176,13 @@ TEST_F(StdinCaptureTest, TakesAtMostTheCopyLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 20));
-    MemoryPlatform platform(c.input);
+    BufferPlatform platform(c.input);
     platform.set_settings(PlatformSettings{8});
-    PlotRequest request;
-    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_, request);
+    StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_);
     if (!c.too_large) {
       ASSERT_TRUE(captured.ok());
       EXPECT_EQ(read_file(folder_ / "plot_tmp.zz1"), c.input);
-      remove_captured_input(platform, folder_, captured.value());
+      remove_captured_input(platform, folder_, std::move(captured.value()));
       continue;
     }
     ASSERT_TRUE(captured.status().fatal());
@@ -206,10 +200,9 @@ TEST_F(StdinCaptureTest, CopyThatCannotBeWrittenWholeIsRemoved) {
   const std::string input(100000, '7');
   for (const std::size_t room : {std::size_t{0}, std::size_t{5}, input.size()}) {
     SCOPED_TRACE(room);
-    MemoryPlatform platform(input);
+    BufferPlatform platform(input);
     platform.refuse_writes_to(folder_ / "plot_tmp.zz1", room, ENOSPC);
-    PlotRequest request;
-    const Status s = capture_standard_input(platform, folder_, request).status();
+    const Status s = capture_standard_input(platform, folder_).status();
     ASSERT_TRUE(s.fatal());
     EXPECT_EQ(io_failure_report(s.failure()),
               "\r\nrun-time error F6600: WRITE(plot_tmp.zz1)\r\n- No space left on device\r\n");
@@ -233,9 +226,8 @@ TEST_F(StdinCaptureTest, UnusableTemporaryFolderIsNamed) {
   };
   for (const Case& c : cases) {
     const ScopedTmpdir tmpdir(c.tmpdir);
-    MemoryPlatform platform("1 2\n");
-    PlotRequest request;
-    const Status s = capture_standard_input(platform, folder_, request).status();
+    BufferPlatform platform("1 2\n");
+    const Status s = capture_standard_input(platform, folder_).status();
     ASSERT_TRUE(s.fatal()) << c.tmpdir;
     EXPECT_EQ(
         io_failure_report(s.failure()),
@@ -246,9 +238,8 @@ TEST_F(StdinCaptureTest, UnusableTemporaryFolderIsNamed) {
 #endif
 
 TEST_F(StdinCaptureTest, UncreatableFileIsTheOpenReport) {
-  MemoryPlatform platform("1 2\n");
-  PlotRequest request;
-  const Status s = capture_standard_input(platform, folder_ / "missing", request).status();
+  BufferPlatform platform("1 2\n");
+  const Status s = capture_standard_input(platform, folder_ / "missing").status();
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(s.failure().operation, kOpOpen);
   EXPECT_EQ(s.failure().file_name, "plot_tmp.zz1");

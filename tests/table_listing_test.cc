@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "base/run_values.h"
+#include "record_io/output_destination.h"
+#include "support/run_values_builder.h"
 
 namespace lpplot {
 namespace {
@@ -29,20 +31,21 @@ struct Point {
 // The records list_table writes for `points`, on a plain destination, which
 // keeps every record whole and ends each with CR LF.
 std::string listed(const std::vector<Point>& points, int32_t y_count, int32_t row_count) {
-  auto values = std::make_unique<RunValues>();
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const auto point = static_cast<int32_t>(i + 1);
-    values->x(point) = points[i].x;
-    for (std::size_t k = 0; k < points[i].y.size(); ++k) {
-      values->y(static_cast<int32_t>(k + 1), point) = points[i].y[k];
-    }
+  // The points as curves, a Y value a point leaves out being 0.
+  std::vector<float> xs;
+  std::vector<std::vector<float>> curves;
+  for (const Point& point : points) {
+    xs.push_back(point.x);
+    if (curves.size() < point.y.size()) curves.resize(point.y.size());
   }
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    for (const Point& point : points) curves[k].push_back(k < point.y.size() ? point.y[k] : 0);
+  }
+  const RunValuesPtr values = run_values_of(xs, curves);
   values->set_point_count(row_count);
   values->set_curve_count(y_count);
-  MemoryFile out;
-  OutputDestination plain;
-  plain.kind = RecordKind::kPlain;
-  plain.stream = &out;
+  BufferFile out;
+  OutputDestination plain = OutputDestination::on_stream("out", out, RecordKind::kPlain);
   EXPECT_TRUE(list_table(*values, plain).ok());
   return out.written();
 }
@@ -105,9 +108,9 @@ TEST(ListTable, OneStatementPerPoint) {
 // destination.
 TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   constexpr int32_t kPoints = 500;
-  auto values = std::make_unique<RunValues>();
+  const RunValuesPtr values = new_run_values();
   values->set_point_count(kPoints);
-  values->set_curve_count(10);
+  values->set_curve_count(kCurveCapacity);
   std::string plain_expected, console_expected;
   for (int32_t i = 0; i < kPoints; ++i) {
     values->x(i + 1) = static_cast<float>(i + 1);
@@ -128,16 +131,13 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
     }
   }
 
-  MemoryFile plain_out;
-  OutputDestination plain;
-  plain.kind = RecordKind::kPlain;
-  plain.stream = &plain_out;
+  BufferFile plain_out;
+  OutputDestination plain = OutputDestination::on_stream("out", plain_out, RecordKind::kPlain);
   ASSERT_TRUE(list_table(*values, plain).ok());
   EXPECT_EQ(plain_out.written(), plain_expected);
 
-  MemoryFile console_out;
-  OutputDestination console;
-  console.stream = &console_out;
+  BufferFile console_out;
+  OutputDestination console = OutputDestination::on_stream("CON", console_out);
   ASSERT_TRUE(list_table(*values, console).ok());
   EXPECT_EQ(console_out.written(), console_expected);
 }
@@ -146,7 +146,7 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
 // blank) is a write of its own, so a refused write ends the table at the
 // point it belongs to.
 TEST(ListTable, ConsoleTakesOneWritePerPoint) {
-  auto values = std::make_unique<RunValues>();
+  const RunValuesPtr values = new_run_values();
   values->set_point_count(3);
   values->set_curve_count(1);
   for (int32_t i = 1; i <= 3; ++i) {
@@ -156,7 +156,7 @@ TEST(ListTable, ConsoleTakesOneWritePerPoint) {
   // The console leaves out the blank of the carriage-control position.
   const std::string y = field("5.000000E-01");
   for (const std::size_t refused_from : {std::size_t{3}, std::size_t{1}}) {
-    MemoryPlatform platform;
+    BufferPlatform platform;
     platform.output().refuse_writes(refused_from, EIO);
     Destinations d(platform);
     const Status s = list_table(*values, d.console);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -31,9 +32,9 @@ std::string seen(TextReader& reader) {
 class TextReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = fs::temp_directory_path() /
-            ("lpplot_text_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    path_ = unique_temporary_path(
+        "lpplot_text_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override {
     file_.reset();

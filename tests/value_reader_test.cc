@@ -15,6 +15,7 @@
 #include "base/io_failure.h"
 #include "base/library_compat.h"
 #include "base/platform.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -452,8 +453,7 @@ TEST(ParseNumber, ConversionAndRange) {
 // first buffer's contents (16 KiB) and at the end of the file, and every
 // read agrees with a reader of the same text as a string.
 TEST(ReadValues, AFilesBufferEndReadsLikeAString) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "lpplot_value_reader_buffer_end";
+  const std::filesystem::path path = unique_temporary_path("lpplot_value_reader_buffer_end");
   const std::unique_ptr<Platform> platform = make_native_platform();
   constexpr std::size_t kBuffer = 16384;
   for (const std::string& value : boundary_values()) {

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 #include "record_io/output_destination.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace lpplot {
 namespace {
@@ -166,7 +166,7 @@ TEST_F(WindowsFilesTest, FolderLockIsHeldAgainstOtherSpellings) {
 // A stand-in for the system's devices: an opening of a name in the device
 // space is recorded and gets a file that keeps what is written, or is
 // refused with `refusal`; every other name is a file of the machine's.
-class DeviceStandIn : public MemoryPlatform {
+class DeviceStandIn : public BufferPlatform {
  public:
   struct Device : File {
     explicit Device(std::string& sink) : sink_(sink) {}
@@ -184,7 +184,7 @@ class DeviceStandIn : public MemoryPlatform {
   };
 
   Opened open(const fs::path& path, OpenMode mode) override {
-    if (!path.native().starts_with(L"\\\\.\\")) return MemoryPlatform::open(path, mode);
+    if (!path.native().starts_with(L"\\\\.\\")) return BufferPlatform::open(path, mode);
     opened.push_back(path.string());
     modes.push_back(mode);
     if (refusal != 0) return Opened{nullptr, refusal};
@@ -196,6 +196,20 @@ class DeviceStandIn : public MemoryPlatform {
   std::string written;
   int refusal = 0;
 };
+
+// On Windows the printer and serial names are the system's devices, at
+// their paths in its device space; '\\' and a drive letter hold a folder.
+TEST(WindowsPlatform, OutputDevicesByName) {
+  WindowsPlatform platform;
+  EXPECT_EQ(platform.output_device("Lpt1.out").device, OutputDevice::kSystemDevice);
+  EXPECT_EQ(platform.output_device("Lpt1.out").device_path, fs::path("\\\\.\\LPT1"));
+  EXPECT_EQ(platform.output_device("line").device, OutputDevice::kConsoleFormFile);
+  for (const char* name : {"C:PRN", "sub\\PRN", "sub/PRN"}) {
+    EXPECT_EQ(platform.output_device(name).device, OutputDevice::kNone) << name;
+  }
+  EXPECT_EQ(platform.terminal_input_hint(),
+            "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n");
+}
 
 TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
   struct Case {
@@ -209,12 +223,12 @@ TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
   for (const Case& c : cases) {
     DeviceStandIn platform;
     Destinations d(platform);
-    OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, c.field, platform, folder_, chosen).ok()) << c.field;
+    const StatusOr<OutputDestination*> chosen = open_output_file(d, platform, c.field, folder_);
+    ASSERT_TRUE(chosen.ok()) << c.field;
     EXPECT_EQ(platform.opened, std::vector<std::string>{c.device}) << c.field;
     EXPECT_EQ(platform.modes, std::vector<OpenMode>{OpenMode::kWrite}) << c.field;
-    ASSERT_TRUE(write_record(*chosen, " A").ok()) << c.field;
-    ASSERT_TRUE(write_record(*chosen, " B").ok()) << c.field;
+    ASSERT_TRUE(chosen.value()->write_record(" A").ok()) << c.field;
+    ASSERT_TRUE(chosen.value()->write_record(" B").ok()) << c.field;
     ASSERT_TRUE(close_all_destinations(d).ok()) << c.field;
     EXPECT_EQ(platform.written, "A\r\nB\r\n") << c.field;
   }
@@ -224,8 +238,7 @@ TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
     DeviceStandIn platform;
     platform.refusal = EACCES;
     Destinations d(platform);
-    OutputDestination* chosen = nullptr;
-    ASSERT_TRUE(open_output_file(d, field, platform, folder_, chosen).ok()) << field;
+    ASSERT_TRUE(open_output_file(d, platform, field, folder_).ok()) << field;
     ASSERT_TRUE(close_all_destinations(d).ok()) << field;
     EXPECT_TRUE(platform.opened.empty()) << field;
   }
@@ -233,8 +246,7 @@ TEST_F(WindowsFilesTest, PrinterAndSerialNamesAreTheSystemsDevices) {
   DeviceStandIn platform;
   platform.refusal = EACCES;
   Destinations d(platform);
-  OutputDestination* chosen = nullptr;
-  const Status s = open_output_file(d, "LPT1", platform, folder_, chosen);
+  const Status s = open_output_file(d, platform, "LPT1", folder_).status();
   ASSERT_TRUE(s.fatal());
   EXPECT_EQ(io_failure_report(s.failure()),
             "\r\nrun-time error F6420: OPEN(LPT1)\r\n- Permission denied\r\n");

@@ -28,7 +28,7 @@ CopyOutcome copy_contents(File& source, File& target, std::uint64_t limit) {
   }
 }
 
-TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_line) {
+TemporaryCopy copy_to_temporary(Platform& platform, File& source, LastLine last_line) {
   TemporaryCopy copy;
   copy.folder = platform.temporary_folder();
   Opened opened = platform.open_temporary();
@@ -38,7 +38,7 @@ TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_
   }
   copy.outcome = copy_contents(source, *opened.file, platform.settings().copy_limit);
   if (copy.outcome.failed != CopyStep::kNone) return copy;
-  if (end_last_line && copy.outcome.last != '\n') {
+  if (last_line == LastLine::kEnded && copy.outcome.last != '\n') {
     const Transfer put = opened.file->write_all("\n");
     if (put.error != 0) {
       copy.outcome = CopyOutcome{CopyStep::kWrite, put.error, copy.outcome.last};

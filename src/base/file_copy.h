@@ -44,13 +44,19 @@ struct TemporaryCopy {
   std::string folder;
 };
 
+// What a copy does with a last line that its source did not end.
+enum class LastLine {
+  kAsItIs,  // the copy holds exactly the bytes of its source
+  kEnded,   // a copy whose last byte is not a line feed gets one, so its last line is whole
+};
+
 // Copies `source` from where it stands to its end into a new unnamed
 // temporary file of `platform` (Platform::open_temporary), so the copy
 // takes disk, not memory, and at most the platform's copy_limit bytes of
-// it (kTooLarge past that). With `end_last_line`, a copy whose last byte is
+// it (kTooLarge past that). With LastLine::kEnded, a copy whose last byte is
 // not a line feed gets one, so its last line is whole. A copy that fails is
 // closed at once, and with it goes all it had taken.
-TemporaryCopy copy_to_temporary(Platform& platform, File& source, bool end_last_line);
+TemporaryCopy copy_to_temporary(Platform& platform, File& source, LastLine last_line);
 
 }  // namespace lpplot
 

@@ -77,14 +77,14 @@ class NodeDescriptorFile : public DescriptorFile {
 }  // namespace
 
 NodePlatform::NodePlatform()
-    : input_(std::make_unique<NodeDescriptorFile>(0, false, true)),
-      output_(std::make_unique<NodeDescriptorFile>(1, false)),
-      error_(std::make_unique<NodeDescriptorFile>(2, false)) {}
+    : input_(std::make_unique<NodeDescriptorFile>(0, Ownership::kLent, EndOfInput::kStays)),
+      output_(std::make_unique<NodeDescriptorFile>(1, Ownership::kLent)),
+      error_(std::make_unique<NodeDescriptorFile>(2, Ownership::kLent)) {}
 
 NodePlatform::~NodePlatform() = default;
 
 std::unique_ptr<File> NodePlatform::adopt(int descriptor) {
-  return std::make_unique<NodeDescriptorFile>(descriptor, true);
+  return std::make_unique<NodeDescriptorFile>(descriptor, Ownership::kOwned);
 }
 
 File& NodePlatform::standard(StandardStream which) {
@@ -94,6 +94,16 @@ File& NodePlatform::standard(StandardStream which) {
     case StandardStream::kError: break;
   }
   return *error_;
+}
+
+// Node's own descriptors 0, 1 and 2 are the program's standard streams.
+bool NodePlatform::is_terminal(StandardStream which) {
+  switch (which) {
+    case StandardStream::kInput: return node_is_terminal(0) != 0;
+    case StandardStream::kOutput: return node_is_terminal(1) != 0;
+    case StandardStream::kError: break;
+  }
+  return node_is_terminal(2) != 0;
 }
 
 Opened NodePlatform::lock_folder(const std::filesystem::path& folder,
@@ -108,7 +118,7 @@ Opened NodePlatform::lock_folder(const std::filesystem::path& folder,
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<NodePlatform>(); }
 
 File& native_standard_error() {
-  static NodeDescriptorFile error(2, false);
+  static NodeDescriptorFile error(2, Ownership::kLent);
   return error;
 }
 

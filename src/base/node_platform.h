@@ -27,6 +27,7 @@ class NodePlatform : public PosixPlatform {
   ~NodePlatform() override;
 
   File& standard(StandardStream which) override;
+  bool is_terminal(StandardStream which) override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
 

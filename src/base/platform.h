@@ -1,8 +1,10 @@
 // Everything a run touches outside itself goes through a Platform: the three
-// standard streams, the files of the run's folder, the temporary files, and
-// the settings that bound what a run may take. The program uses the
-// machine's own platform; tests and fuzz targets use one whose standard
-// streams are strings (base/memory_platform.h).
+// standard streams, the files of the run's folder, the temporary files, the
+// settings that bound what a run may take, and what depends on the system:
+// which output names are devices, and what a person at a terminal is told.
+// The program uses the machine's own platform; a program run inside another
+// (a test, a fuzz target, a web page) uses one whose standard streams are
+// buffers (base/buffer_platform.h).
 //
 // Results are values: an error number of the errno kind (0 for none), with
 // the count of bytes moved where bytes move. Nothing here throws.
@@ -85,6 +87,44 @@ class File {
   virtual int close() = 0;
 };
 
+// Who closes an opening: the File that wraps it, or nobody, since the
+// platform only lends it (a standard stream).
+enum class Ownership { kOwned, kLent };
+
+// What a read finds after it has once found the end: the end again at once
+// (standard input, as on a terminal after the end was typed), or whatever
+// has come since.
+enum class EndOfInput { kMayGrow, kStays };
+
+// Where a write goes: at the current position, or always at the end of the
+// file (an opening for appending).
+enum class WritePosition { kAtPosition, kAtEnd };
+
+// What an output file name stands for on a platform. The names are judged
+// by their part before the last '.', without regard to case; a name that
+// holds a folder is always a path.
+enum class OutputDevice {
+  kNone,             // a disk file that receives plain records
+  kConsole,          // standard output: "CON", "USER"
+  kError,            // standard error: "ERR"
+  kNull,             // nowhere, the records are discarded: "NUL"
+  kConsoleFormFile,  // a disk file of that very name that receives the console's form
+  kSystemDevice,     // one of the system's own devices, opened at `device_path`
+};
+
+struct NamedOutput {
+  OutputDevice device = OutputDevice::kNone;
+  std::filesystem::path device_path;  // for kSystemDevice only
+};
+
+// The part of an output file name that says which device it is: the name
+// before its last '.', in capitals.
+std::string device_stem(std::string_view name);
+
+// The devices every platform knows by their stem ("CON", "USER", "ERR",
+// "NUL"), kNone for any other stem; only stems of 3 or 4 characters count.
+OutputDevice console_device(std::string_view stem);
+
 // How to open a file by name. No opening is handed on to another program.
 enum class OpenMode {
   kRead,       // an existing file, for reading
@@ -152,6 +192,23 @@ class Platform {
 
   // What `path` names, following symbolic links.
   virtual FileIdentity identify(const std::filesystem::path& path) = 0;
+
+  // Whether the standard stream `which` is a terminal, so that a person is
+  // there to be told something.
+  virtual bool is_terminal(StandardStream which) = 0;
+
+  // What the output file name `name` (trimmed, UTF-8) stands for here: the
+  // console's devices everywhere; the printer and serial devices where the
+  // system has them, or else files of that name in the console's form. A
+  // name that holds a folder in this platform's spelling is a path.
+  virtual NamedOutput output_device(std::string_view name) const = 0;
+
+  // The line that tells a person at a terminal, before the data are read
+  // from it, how to end them on this system; it ends in a line feed.
+  virtual std::string_view terminal_input_hint() const = 0;
+
+  // Where this system's user finds the manual, as `lpplot --help` names it.
+  virtual std::string_view manual_reference() const = 0;
 
   const PlatformSettings& settings() const { return settings_; }
   void set_settings(const PlatformSettings& settings) { settings_ = settings; }

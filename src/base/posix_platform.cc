@@ -137,16 +137,16 @@ int DescriptorFile::close() {
 }
 
 PosixPlatform::PosixPlatform()
-    : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, false, true)),
-      output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, false)),
-      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, false)) {
+    : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, Ownership::kLent, EndOfInput::kStays)),
+      output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, Ownership::kLent)),
+      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, Ownership::kLent)) {
   fill_closed_standard_streams();
 }
 
 PosixPlatform::~PosixPlatform() = default;
 
 std::unique_ptr<File> PosixPlatform::adopt(int descriptor) {
-  return std::make_unique<DescriptorFile>(descriptor, true);
+  return std::make_unique<DescriptorFile>(descriptor, Ownership::kOwned);
 }
 
 Opened PosixPlatform::opened(int descriptor) {
@@ -221,6 +221,32 @@ FileIdentity PosixPlatform::identify(const std::filesystem::path& path) {
   return identity_of(status);
 }
 
+bool PosixPlatform::is_terminal(StandardStream which) { return standard(which).is_terminal(); }
+
+// The machine has no printer or serial devices of the old names, so
+// "PRN", "LPT1", "AUX", "COM1" and "LINE" are disk files of that very name
+// that receive the console's form of the records: nothing goes to a device
+// the user did not name. Only '/' separates folders.
+NamedOutput PosixPlatform::output_device(std::string_view name) const {
+  if (name.find('/') != std::string_view::npos) return {};
+  const std::string stem = device_stem(name);
+  if (const OutputDevice device = console_device(stem); device != OutputDevice::kNone) {
+    return {device, {}};
+  }
+  if (stem == "PRN" || stem == "LPT1" || stem == "AUX" || stem == "COM1" || stem == "LINE") {
+    return {OutputDevice::kConsoleFormFile, {}};
+  }
+  return {};
+}
+
+std::string_view PosixPlatform::terminal_input_hint() const {
+  return "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a "
+         "line\n";
+}
+
+// The manual page, installed with the program.
+std::string_view PosixPlatform::manual_reference() const { return "man lpplot"; }
+
 // Under node the program's platform, its error texts and its standard
 // error are those of base/node_platform.cc.
 #if !defined(__EMSCRIPTEN__)
@@ -229,7 +255,7 @@ std::unique_ptr<Platform> make_native_platform() { return std::make_unique<Posix
 std::string system_error_text(int error) { return std::strerror(error); }
 
 File& native_standard_error() {
-  static DescriptorFile error(STDERR_FILENO, false);
+  static DescriptorFile error(STDERR_FILENO, Ownership::kLent);
   return error;
 }
 #endif

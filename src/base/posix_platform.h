@@ -16,10 +16,10 @@ namespace lpplot {
 // since the descriptor is gone whatever close says.
 class DescriptorFile : public File {
  public:
-  // `owned`: the descriptor is closed with this; a standard stream is not.
-  // `end_stays`: once a read finds the end, every later read finds it too.
-  DescriptorFile(int descriptor, bool owned, bool end_stays = false)
-      : descriptor_(descriptor), owned_(owned), end_stays_(end_stays) {}
+  DescriptorFile(int descriptor, Ownership ownership, EndOfInput end = EndOfInput::kMayGrow)
+      : descriptor_(descriptor),
+        owned_(ownership == Ownership::kOwned),
+        end_stays_(end == EndOfInput::kStays) {}
   ~DescriptorFile() override;
 
   Transfer read(std::span<char> buffer) override;
@@ -53,6 +53,10 @@ class PosixPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  bool is_terminal(StandardStream which) override;
+  NamedOutput output_device(std::string_view name) const override;
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  protected:
   // The file for a descriptor this platform has just opened and now owns.

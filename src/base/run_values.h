@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace lpplot {
@@ -81,6 +82,19 @@ class RunValues {
   int32_t point_count_ = 0;
   int32_t curve_count_ = 0;
 };
+
+// Frees the block new_run_values takes.
+struct RunValuesDeleter {
+  void operator()(RunValues* values) const;
+};
+
+// A run's values, held where the steps hand them on without copying them.
+using RunValuesPtr = std::unique_ptr<RunValues, RunValuesDeleter>;
+
+// A new RunValues of zeros. Memory that is refused goes through the new
+// handler, like every other allocation of a run, and then throws
+// std::bad_alloc.
+RunValuesPtr new_run_values();
 
 }  // namespace lpplot
 

@@ -4,6 +4,7 @@
 #ifndef LPPLOT_BASE_STATUS_H_
 #define LPPLOT_BASE_STATUS_H_
 
+#include <cassert>
 #include <optional>
 #include <utility>
 
@@ -15,7 +16,7 @@ class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
-  // stop_program has written the stop line; the run ends with status 1.
+  // The stop line has been written; the run ends with status 1.
   static Status Stopped() {
     Status s;
     s.stopped_ = true;
@@ -31,7 +32,10 @@ class [[nodiscard]] Status {
   bool stopped() const { return stopped_; }
   bool fatal() const { return failure_.has_value(); }
   // Requires fatal().
-  const IoFailure& failure() const { return *failure_; }
+  const IoFailure& failure() const {
+    assert(failure_.has_value());
+    return *failure_;
+  }
 
  private:
   bool stopped_ = false;

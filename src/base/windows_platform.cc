@@ -5,6 +5,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -57,11 +58,12 @@ FileIdentity identity_of(HANDLE handle) {
 // One handle. The standard streams are lent, not owned.
 class HandleFile : public File {
  public:
-  // `owned`: the handle is closed with this. `end_stays`: once a read finds
-  // the end, every later read finds it too. `append`: every write goes to
-  // the end of the file.
-  HandleFile(HANDLE handle, bool owned, bool end_stays = false, bool append = false)
-      : handle_(handle), owned_(owned), end_stays_(end_stays), append_(append) {}
+  HandleFile(HANDLE handle, Ownership ownership, EndOfInput end = EndOfInput::kMayGrow,
+             WritePosition position = WritePosition::kAtPosition)
+      : handle_(handle),
+        owned_(ownership == Ownership::kOwned),
+        end_stays_(end == EndOfInput::kStays),
+        append_(position == WritePosition::kAtEnd) {}
   ~HandleFile() override {
     if (owned_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -195,9 +197,10 @@ class MutexLock final : public File {
   HANDLE mutex_;
 };
 
-Opened opened(HANDLE handle, bool append = false) {
+Opened opened(HANDLE handle, WritePosition position = WritePosition::kAtPosition) {
   if (handle == INVALID_HANDLE_VALUE) return Opened{nullptr, last_error()};
-  return Opened{std::make_unique<HandleFile>(handle, true, false, append), 0};
+  return Opened{
+      std::make_unique<HandleFile>(handle, Ownership::kOwned, EndOfInput::kMayGrow, position), 0};
 }
 
 // Every opening lets others read, write and remove the file, as on POSIX.
@@ -345,9 +348,10 @@ std::wstring folder_lock_name(std::wstring_view folder) {
 }
 
 WindowsPlatform::WindowsPlatform()
-    : input_(std::make_unique<HandleFile>(GetStdHandle(STD_INPUT_HANDLE), false, true)),
-      output_(std::make_unique<HandleFile>(GetStdHandle(STD_OUTPUT_HANDLE), false)),
-      error_(std::make_unique<HandleFile>(GetStdHandle(STD_ERROR_HANDLE), false)) {}
+    : input_(std::make_unique<HandleFile>(GetStdHandle(STD_INPUT_HANDLE), Ownership::kLent,
+                                          EndOfInput::kStays)),
+      output_(std::make_unique<HandleFile>(GetStdHandle(STD_OUTPUT_HANDLE), Ownership::kLent)),
+      error_(std::make_unique<HandleFile>(GetStdHandle(STD_ERROR_HANDLE), Ownership::kLent)) {}
 
 WindowsPlatform::~WindowsPlatform() = default;
 
@@ -390,7 +394,8 @@ Opened WindowsPlatform::open(const std::filesystem::path& path, OpenMode mode) {
     }
     return Opened{nullptr, errno_from_windows_error(error)};
   }
-  return opened(handle, mode == OpenMode::kAppend);
+  return opened(handle,
+                mode == OpenMode::kAppend ? WritePosition::kAtEnd : WritePosition::kAtPosition);
 }
 
 std::string WindowsPlatform::temporary_folder() {
@@ -475,12 +480,42 @@ FileIdentity WindowsPlatform::identify(const std::filesystem::path& path) {
   return identity;
 }
 
+bool WindowsPlatform::is_terminal(StandardStream which) { return standard(which).is_terminal(); }
+
+// "PRN", "LPT1", "AUX" and "COM1" are the system's own printer and serial
+// devices, named in the system's device space ("\\.\PRN") so that no file
+// can stand in for them; "LINE" is a disk file of that name in the
+// console's form. '\' separates folders too, and "C:PRN" is the file PRN
+// in drive C's current folder.
+NamedOutput WindowsPlatform::output_device(std::string_view name) const {
+  if (name.find_first_of("/\\") != std::string_view::npos) return {};
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    return {};
+  }
+  const std::string stem = device_stem(name);
+  if (const OutputDevice device = console_device(stem); device != OutputDevice::kNone) {
+    return {device, {}};
+  }
+  if (stem == "PRN" || stem == "LPT1" || stem == "AUX" || stem == "COM1") {
+    return {OutputDevice::kSystemDevice, std::filesystem::path("\\\\.\\" + stem)};
+  }
+  if (stem == "LINE") return {OutputDevice::kConsoleFormFile, {}};
+  return {};
+}
+
+std::string_view WindowsPlatform::terminal_input_hint() const {
+  return "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
+}
+
+// The manual as text, beside lpplot.exe in its zip.
+std::string_view WindowsPlatform::manual_reference() const { return "lpplot.txt"; }
+
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
 
 std::string system_error_text(int error) { return std::strerror(error); }
 
 File& native_standard_error() {
-  static HandleFile error(GetStdHandle(STD_ERROR_HANDLE), false);
+  static HandleFile error(GetStdHandle(STD_ERROR_HANDLE), Ownership::kLent);
   return error;
 }
 

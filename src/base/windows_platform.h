@@ -29,6 +29,10 @@ class WindowsPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  bool is_terminal(StandardStream which) override;
+  NamedOutput output_device(std::string_view name) const override;
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  private:
   std::unique_ptr<File> input_;

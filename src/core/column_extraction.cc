@@ -39,18 +39,21 @@ int32_t columns_used(const PlotRequest& request, int32_t width) {
 
 }  // namespace
 
-Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
-                       const PlotRequest& request, RowBuffer& row, RunValues& values) {
+StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFileCounts& counts,
+                                       const PlotRequest& request) {
   assert(counts.row_count >= 0 && counts.row_count <= kPointCapacity);
   assert(counts.column_count >= 0 && counts.column_count <= kRowCapacity);
   assert(request.y_count >= 1 && request.y_count <= kCurveCapacity);
+  StatusOr<DataPass> pass = start_pass(data_file);
+  if (!pass.ok()) return pass.status();
+  TextReader& reader = pass.value().reader();
+  RunValuesPtr run_values = new_run_values();
+  RunValues& values = *run_values;
   // At most kPointCapacity, so it fits the points' own count.
   const auto row_count = static_cast<int32_t>(counts.row_count);
   values.set_point_count(row_count);
   values.set_curve_count(request.y_count);
-
-  DataFile file;
-  if (Status s = open_data_file(data_file, file); !s.ok()) return s;
+  RowBuffer row = counts.first_row;
 
   const int32_t width = counts.column_count;
   const std::span<float> read_into =
@@ -74,7 +77,7 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
   for (int32_t i = 1; i <= row_count; ++i) {
-    const ReadResult result = read_values(file.reader(), width, read_into);
+    const ReadResult result = read_values(reader, width, read_into);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
     const std::span<float, kCurveCapacity> ys = values.point_y_values(i);
@@ -85,7 +88,7 @@ Status extract_columns(const FileRef& data_file, const DataFileCounts& counts,
     }
     if (keyed) values.curve_key(i) = *key_source;
   }
-  return Status::Ok();
+  return run_values;
 }
 
 }  // namespace lpplot

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "base/library_compat.h"
 #include "core/distinct_values_scan.h"
@@ -30,7 +32,8 @@ uint32_t hash_slot(float value, int table_bits) {
 }
 
 // Moves row i's X to its X position index(i) and its first Y value to that
-// position of its curve, then counts the points of the curves.
+// position of its curve, then counts the points of the curves: the values
+// the family step holds are rearranged where they stand.
 void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t curve_count) {
   const int32_t n = values.point_count();
   std::array<float, kPointCapacity> row_x;
@@ -90,7 +93,10 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
   return found;
 }
 
-int32_t find_curve_family(RunValues& values) {
+CurveFamily find_curve_family(RunValuesPtr run_values) {
+  assert(run_values != nullptr);
+  CurveFamily family{std::move(run_values), 1};
+  RunValues& values = *family.values;
   const int32_t n = values.point_count();
   // Scratch for the distinct values and each row's position among them;
   // every element read is written first.
@@ -100,15 +106,15 @@ int32_t find_curve_family(RunValues& values) {
   // From here on the curve keys hold each row's curve number, also when
   // there turns out to be no family.
   for (int32_t i = 1; i <= n; ++i) values.curve_key(i) = static_cast<float>(index[i - 1]);
-  if (key_count <= 1) return 1;
+  if (key_count <= 1) return family;
 
   const int32_t x_count = find_distinct_values(n, values.x_values(), distinct, index);
   // Only the counts are compared: rows that repeat one (X, key) pair and
   // leave out another still pass when the numbers multiply out.
-  if (x_count * key_count != n) return 1;
-  if (key_count > kCurveCapacity) return key_count;
-  reshape_rows(values, index, key_count);
-  return key_count;
+  if (x_count * key_count != n) return family;
+  family.key_count = key_count;
+  if (key_count <= kCurveCapacity) reshape_rows(values, index, key_count);
+  return family;
 }
 
 }  // namespace lpplot

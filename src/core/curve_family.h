@@ -16,22 +16,33 @@ namespace lpplot {
 // distinct(1) = values(1) and D = 1 whatever count is. Takes linear expected
 // time up to 4096 values (a run has at most 3000) and allocates nothing.
 // REQUIRES: the spans hold max(count, 1) elements; `values` does not
-// overlap `distinct`.
+// overlap `distinct`. (`distinct` and `index` are the caller's scratch,
+// filled in place: the family step lends arrays on its stack, the checks
+// of this function columns longer than a run's, and nothing is allocated.)
 int32_t find_distinct_values(int32_t count, std::span<const float> values,
                              std::span<float> distinct, std::span<int32_t> index);
 
-// Turns the rows of `values` (point i being row i, its first Y value the
-// curve's) into a family of curves when their keys form one, and returns the
-// number of curves the keys form: the number of distinct keys D when D >= 2
-// and D times the number of distinct X values equals the row count,
-// otherwise 1. Each curve key is replaced by its row's curve number (1.0,
-// 2.0, ... in order of first appearance), family or not. For 2 to 10 curves
-// the rows are rearranged in place into D curves over the distinct X values:
-// y(c, k) = the first Y value of the (last) row of curve c at X position k,
-// entries no row addresses keep their values, and the point count becomes
-// the row count divided by D, the curve count D. A family of more than ten
-// curves does not fit the curve slots: the rows stay as they are.
-int32_t find_curve_family(RunValues& values);
+// A run's values after the search for a family, with the number of curves
+// their keys form.
+struct CurveFamily {
+  RunValuesPtr values;
+  // The number of distinct keys D when D >= 2 and D times the number of
+  // distinct X values equals the row count, otherwise 1.
+  int32_t key_count = 1;
+};
+
+// The rows of `values` (point i being row i, its first Y value the curve's)
+// turned into a family of curves when their keys form one. Each curve key
+// is replaced by its row's curve number (1.0, 2.0, ... in order of first
+// appearance), family or not. For 2 to kCurveCapacity curves the rows are
+// rearranged into D curves over the distinct X values: y(c, k) = the first
+// Y value of the (last) row of curve c at X position k, entries no row
+// addresses keep their values, and the point count becomes the row count
+// divided by D, the curve count D. A family of more curves does not fit the
+// curve slots: the rows stay as they are. The values are reshaped where
+// they stand and handed back, so nothing of their 144 KB is copied.
+// REQUIRES: values is not null.
+CurveFamily find_curve_family(RunValuesPtr values);
 
 }  // namespace lpplot
 

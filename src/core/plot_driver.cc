@@ -1,9 +1,7 @@
 #include "core/plot_driver.h"
 
-#include <cstdlib>
 #include <memory>
-#include <new>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/file_ref.h"
@@ -20,43 +18,21 @@ namespace lpplot {
 
 namespace {
 
-struct FreeValues {
-  void operator()(RunValues* values) const { std::free(values); }
-};
-
-// One zeroed instance per run; the steps rely on the zero start. calloc
-// hands out a block this large as fresh pages that are zero already, so the
-// zero start costs no pass over the 144 KB (operator new and the members'
-// initializers would clear them once more, which is most of a short run). A
-// refusal goes the way of operator new's: through the installed new
-// handler, which may make room, else as the std::bad_alloc that the
-// program's entry reports, as for every other allocation of the run.
-std::unique_ptr<RunValues, FreeValues> zeroed_run_values() {
-  // calloc creates the object: a RunValues is copied and destroyed
-  // trivially, and all-zero bytes are the zero start of every member.
-  static_assert(std::is_trivially_copyable_v<RunValues> &&
-                std::is_trivially_destructible_v<RunValues>);
-  void* block = nullptr;
-  while ((block = std::calloc(1, sizeof(RunValues))) == nullptr) {
-    const std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-  return std::unique_ptr<RunValues, FreeValues>(static_cast<RunValues*>(block));
+// The run's one opening of the data file: the copy of standard input that a
+// captured run holds, or else the file the request names.
+StatusOr<DataFile> data_file_of(const PlotRequest& request, const RunContext& context) {
+  if (context.data_copy != nullptr) return DataFile{request.data_file, context.data_copy};
+  return open_data_file(locate_file(request.data_file, context.folder), context.platform);
 }
 
 }  // namespace
 
-Status plot_driver(const PlotRequest& request, RunContext& context) {
-  const auto run_values = zeroed_run_values();
-  RunValues& values = *run_values;
-  RowBuffer row{};
+Status plot_driver(const PlotRequest& request, const RunContext& context) {
   Destinations& destinations = context.destinations;
-  FileRef data = locate_file(request.data_file, context.folder, context.platform);
-  data.file = context.data_copy;
-  if (Status s = hold_data_file(data); !s.ok()) return s;
+  const StatusOr<DataFile> data = data_file_of(request, context);
+  if (!data.ok()) return data.status();
 
-  const StatusOr<DataFileCounts> counts = read_data_file(data, row, destinations.console);
+  const StatusOr<DataFileCounts> counts = count_data_file(data.value(), destinations.console);
   if (!counts.ok()) return counts.status();
 
   if (counts.value().row_count > kPointCapacity) {
@@ -64,27 +40,29 @@ Status plot_driver(const PlotRequest& request, RunContext& context) {
         !s.ok()) {
       return s;
     }
-    return stop_program(destinations);
+    if (Status s = destinations.console.write_stop_line(); !s.ok()) return s;
+    return Status::Stopped();
   }
 
-  if (Status s = extract_columns(data, counts.value(), request, row, values); !s.ok()) return s;
-  if (request.curve_column != 0) find_curve_family(values);
+  StatusOr<RunValuesPtr> extracted = extract_columns(data.value(), counts.value(), request);
+  if (!extracted.ok()) return extracted.status();
+  RunValuesPtr values = std::move(extracted.value());
+  if (request.curve_column != 0) values = find_curve_family(std::move(values)).values;
 
   OutputDestination* destination = &destinations.console;
-  if (request.page_kind == PageKind::kFile) {
+  if (request.page.kind == PageKind::kFile) {
     // Asked of the open files, not of their names, so that no rename or link
     // made in between can hide that they are one.
-    std::vector<FileIdentity> inputs{data.file->identity()};
+    std::vector<FileIdentity> inputs{data.value().file->identity()};
     if (context.standard_input) inputs.push_back(*context.standard_input);
-    if (Status s = open_output_file(destinations, request.output_file, context.platform,
-                                    context.folder, destination, inputs);
-        !s.ok()) {
-      return s;
-    }
+    const StatusOr<OutputDestination*> chosen = open_output_file(
+        destinations, context.platform, request.output_file, context.folder, inputs);
+    if (!chosen.ok()) return chosen.status();
+    destination = chosen.value();
   }
 
-  if (request.table_mode) return list_table(values, *destination);
-  return render_plot(values, request.page_kind, request.swap_axes, *destination);
+  if (request.table_mode) return list_table(*values, *destination);
+  return render_plot(*values, request.page, *destination);
 }
 
 }  // namespace lpplot

@@ -20,7 +20,8 @@ namespace lpplot {
 // for the output-file name prompt, and the folder that relative file names
 // are taken in. A captured run adds the run's own opening of its copy of
 // standard input, which the passes read instead of opening the data file's
-// name, and the file standard input was, which the output must not be.
+// name, and the file standard input was, which the output must not be. The
+// driver only reads the context; the destinations it lends are written.
 struct RunContext {
   Destinations& destinations;
   Platform& platform;
@@ -37,8 +38,8 @@ struct RunContext {
 // An output file that is the data file, or standard input's file in a
 // captured run, is refused (F6422). The output file, once opened, stays open
 // until close_all_destinations.
-// REQUIRES: 1 <= request.y_count <= 10.
-Status plot_driver(const PlotRequest& request, RunContext& context);
+// REQUIRES: 1 <= request.y_count <= kCurveCapacity.
+Status plot_driver(const PlotRequest& request, const RunContext& context);
 
 }  // namespace lpplot
 

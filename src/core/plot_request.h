@@ -5,27 +5,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "base/run_values.h"
 #include "plot/page_kind.h"
 
 namespace lpplot {
 
-inline constexpr std::size_t kNameFieldWidth = 80;
-
-// `name` followed by blanks up to 80 characters; a longer name is kept whole.
-std::string name_field(std::string_view name);
-
 struct PlotRequest {
-  std::string data_file = name_field("");  // blank-filled name field
-  int32_t y_count = 1;                     // entries of y_columns in use, 1..10
-  int32_t x_column = 1;                    // 0: the row number is X
-  std::array<int32_t, 10> y_columns{2};    // one curve per entry
-  int32_t curve_column = 0;                // 0: no family of curves
-  PageKind page_kind = PageKind::kScreen;  // kFile: the file page into output_file
-  bool swap_axes = false;                  // X runs up the page
-  bool table_mode = false;                 // a table instead of a plot
-  std::string output_file = name_field("");
+  std::string data_file;                             // the name, without blanks around it
+  int32_t y_count = 1;                               // entries of y_columns in use, 1..10
+  int32_t x_column = 1;                              // 0: the row number is X
+  std::array<int32_t, kCurveCapacity> y_columns{2};  // one curve per entry
+  int32_t curve_column = 0;                          // 0: no family of curves
+  PageOptions page;                                  // kind kFile: the file page into output_file
+  bool table_mode = false;                           // a table instead of a plot
+  std::string output_file;                           // empty: asked for on the console
 };
 
 }  // namespace lpplot

@@ -21,11 +21,12 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
   const std::size_t point_length = free_format_length(static_cast<std::size_t>(curves) + 1);
   std::array<float, kCurveCapacity + 1> point_values;
   std::array<char, kBatchSize> batch;
-  const std::size_t room = writes_each_statement_at_once(destination) ? point_length : batch.size();
+  const std::size_t room =
+      destination.writes_each_statement_at_once() ? point_length : batch.size();
   std::size_t used = 0;
   for (int32_t i = 1; i <= values.point_count(); ++i) {
     if (used + point_length > room) {
-      if (Status s = write_records(destination, std::string_view(batch.data(), used)); !s.ok()) {
+      if (Status s = destination.write_records(std::string_view(batch.data(), used)); !s.ok()) {
         return s;
       }
       used = 0;
@@ -38,7 +39,7 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
                                     batch.data() + used);
   }
   if (used == 0) return Status::Ok();
-  return write_records(destination, std::string_view(batch.data(), used));
+  return destination.write_records(std::string_view(batch.data(), used));
 }
 
 }  // namespace lpplot

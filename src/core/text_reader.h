@@ -5,6 +5,7 @@
 #ifndef LPPLOT_CORE_TEXT_READER_H_
 #define LPPLOT_CORE_TEXT_READER_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,10 @@ class TextReader {
 
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
+  // A moved reader reads on where it stood: its place is in the text, or in
+  // its buffer, which moves with it without moving in memory.
+  TextReader(TextReader&&) = default;
+  TextReader& operator=(TextReader&&) = default;
 
   // The next character of the text, without taking it: a byte (0..255),
   // where every line end, LF or CR LF, reads as '\n' and a 0x1A or NUL byte
@@ -42,8 +47,10 @@ class TextReader {
     return peek_slow();
   }
 
-  // Takes the character peek() returned. Requires that it was a byte.
+  // Takes the character peek() returned.
+  // REQUIRES: peek() returned a byte, not kEnd or kFailed.
   void advance() {
+    assert(pending_count_ != 0 || next_ != end_);
     if (pending_count_ != 0) {
       --pending_count_;
     } else {
@@ -64,7 +71,8 @@ class TextReader {
 
   // Takes the next line, storing at most `limit` characters of its content
   // in `out` and passing over the rest; returns the number stored, or kEnd
-  // when no line is left, or kFailed. `out` must hold `limit` characters.
+  // when no line is left, or kFailed. `out` must hold `limit` characters
+  // (a sink: the caller's buffer, which may hold text before the line).
   int64_t read_line(char* out, std::size_t limit);
 
   // The errno value of the refused read after kFailed; 0 before.

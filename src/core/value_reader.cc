@@ -321,17 +321,18 @@ struct Value {
   int star = -1;
 
   std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
+  // Longer than a value may be; the rest of it was left unread.
+  bool too_long() const { return length > kLongestValue; }
 };
 
 // The bytes of the window that a value cannot simply be copied over.
 constexpr uint16_t kStopsCopy = kStar | kSeparator | kNeedsCare;
 
 // Takes the characters of a value up to the separator after it, which
-// stays unread, into `value` (emptied first). False when the value is too
-// long; the rest of it then stays unread.
-bool collect_value(TextReader& reader, Value& value) {
-  value.length = 0;
-  value.star = -1;
+// stays unread. A value too long stops being taken there; the rest of it
+// then stays unread.
+Value collect_value(TextReader& reader) {
+  Value value;
   for (;;) {
     const std::string_view window = reader.window();
     const auto room = static_cast<std::size_t>(kLongestValue + 1 - value.length);
@@ -345,11 +346,11 @@ bool collect_value(TextReader& reader, Value& value) {
     if (i != 0) std::memcpy(value.text + value.length, window.data(), i);
     value.length += static_cast<int>(i);
     reader.take(i);
-    if (value.length > kLongestValue) return false;
-    if (i < window.size() && in_class(window[i], kSeparator)) return true;
+    if (value.too_long()) return value;
+    if (i < window.size() && in_class(window[i], kSeparator)) return value;
     // The window is used up, or a CR, 0x1A or NUL stands next.
     const int c = reader.peek();
-    if (c < 0 || shown_in_class(c, kSeparator)) return true;
+    if (c < 0 || shown_in_class(c, kSeparator)) return value;
     if (c == '*' && value.star < 0) value.star = value.length;
     value.text[value.length++] = static_cast<char>(c);
     reader.advance();
@@ -357,16 +358,23 @@ bool collect_value(TextReader& reader, Value& value) {
 }
 
 // The repeat count before a star: a positive whole number written with
-// digits only. Saturates, since no read takes that many values anyway.
-bool parse_repeat_count(std::string_view text, int64_t& count) {
-  if (text.empty()) return false;
-  count = 0;
+// digits only, or 0 when the text is none. Saturates, since no read takes
+// that many values anyway.
+int64_t repeat_count(std::string_view text) {
+  int64_t count = 0;
   for (const char c : text) {
-    if (!in_class(c, kDigit)) return false;
+    if (!in_class(c, kDigit)) return 0;
     count = std::min(count * 10 + (c - '0'), kRepeatCeiling);
   }
-  return count > 0;
+  return count;
 }
+
+// The value that may follow "1*" after blanks, with the error number it
+// ends the read with (0 for none).
+struct ValueAfterBlanks {
+  Value value;  // empty when none follows
+  int condition = 0;
+};
 
 // ---------------------------------------------------------------------------
 // One read of n values: the scan of the window, and the general steps.
@@ -397,7 +405,10 @@ class ValueRead {
   ReadResult failed(int condition) const { return ended(ReadOutcome::kError, condition); }
 
  private:
-  int take_value_after_blanks(Value& value);
+  ValueAfterBlanks take_value_after_blanks();
+  // `copies` of the value written `text` (null values when it is empty);
+  // 0, or the error number that ends the read.
+  int take_number(std::string_view text, int64_t copies);
   void take_copies(int64_t copies, const float* number);
 
   ReadResult ended(ReadOutcome outcome, int condition) const {
@@ -509,21 +520,26 @@ std::optional<ReadResult> ValueRead::take_separator(int c) {
 
 int ValueRead::take_value() {
   if (shown_in_class(reader_.peek(), kTextOrPair)) return kInvalidNumber;
-  Value value;
-  if (!collect_value(reader_, value)) return kInvalidReal;
+  const Value value = collect_value(reader_);
+  if (value.too_long()) return kInvalidReal;
   std::string_view text = value.view();
   int64_t copies = 1;
   if (value.star >= 0) {
     const auto star = static_cast<std::size_t>(value.star);
-    if (!parse_repeat_count(text.substr(0, star), copies)) return kRepeatNotPositive;
+    copies = repeat_count(text.substr(0, star));
+    if (copies <= 0) return kRepeatNotPositive;
     text.remove_prefix(star + 1);
     if (text.empty() && copies == 1) {
-      if (const int condition = take_value_after_blanks(value); condition != 0) return condition;
-      text = value.view();
-    } else if (text.find('*') != std::string_view::npos) {
-      return kMultipleRepeat;
+      const ValueAfterBlanks after = take_value_after_blanks();
+      if (after.condition != 0) return after.condition;
+      return take_number(after.value.view(), 1);
     }
+    if (text.find('*') != std::string_view::npos) return kMultipleRepeat;
   }
+  return take_number(text, copies);
+}
+
+int ValueRead::take_number(std::string_view text, int64_t copies) {
   if (text.empty()) {
     take_copies(copies, nullptr);
     return 0;
@@ -538,20 +554,22 @@ int ValueRead::take_value() {
 // "1* 5" is 5: after "1*" the repeated value may follow after blanks, but
 // only on the same line. That value is measured and judged alone, as if
 // "1*" had not stood before it, and any star in it is a second one. Leaves
-// that value in `value`, empty when none follows; returns 0 or an error
-// number.
-int ValueRead::take_value_after_blanks(Value& value) {
-  value.length = 0;
+// that value, empty when none follows, or the error number.
+ValueAfterBlanks ValueRead::take_value_after_blanks() {
   int c = reader_.peek();
-  if (!shown_in_class(c, kBlank)) return 0;
+  if (!shown_in_class(c, kBlank)) return ValueAfterBlanks{};
   while (shown_in_class(c, kBlank)) {
     reader_.advance();
     c = reader_.peek();
   }
-  if (c < 0 || shown_in_class(c, kSeparator)) return 0;
-  if (!collect_value(reader_, value)) return kInvalidReal;
-  if (value.star >= 0) return kMultipleRepeat;
-  return 0;
+  if (c < 0 || shown_in_class(c, kSeparator)) return ValueAfterBlanks{};
+  ValueAfterBlanks after{collect_value(reader_), 0};
+  if (after.value.too_long()) {
+    after.condition = kInvalidReal;
+  } else if (after.value.star >= 0) {
+    after.condition = kMultipleRepeat;
+  }
+  return after;
 }
 
 // Counts `copies` values, as many as the read still needs, and stores

@@ -33,7 +33,9 @@ struct ReadResult {
 // starts on the following line. With n = 0 the read takes no value and
 // passes over one line, whatever it holds. Values beyond target.size() are
 // judged and counted but not stored. After kError the reader's position is
-// unspecified.
+// unspecified. (`target` is written in place rather than returned: a value
+// the read leaves out keeps what the row held before, which is the rule of
+// null values; the reader is the source, read on.)
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target);
 
 // Passes over one row, for counting rows: the same as

@@ -24,19 +24,29 @@ enum class ArgumentClass {
 ArgumentClass classify_argument(std::string_view word);
 
 // The decimal value of a number word; values above 2147483647 are taken as
-// 2147483647. Requires classify_argument(word) == kNumber.
+// 2147483647.
+// REQUIRES: classify_argument(word) == ArgumentClass::kNumber.
 int32_t number_value(std::string_view word);
 
-// Applies the option words words[first..] to `request`, which holds the
-// defaults or what earlier words set. Returns the message of the first bad
-// word, after which nothing more is looked at; nullopt when all is well.
-std::optional<std::string> parse_command_line(std::span<const std::string> words, std::size_t first,
-                                              PlotRequest& request);
+// What the option words make: the request, or the option error.
+struct ParsedOptions {
+  PlotRequest request;
+  // The message of the first bad word, after which nothing more was looked
+  // at; `request` then holds what the words before it set.
+  std::optional<std::string> error;
+};
+
+// The option words words[first..] applied to `start`, which holds the
+// defaults and the data file's name.
+ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
+                                 PlotRequest start);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows); nullopt for every
-// other command line. Lines end in LF.
-std::optional<std::string_view> help_or_version_text(std::span<const std::string> words);
+// other command line. The help ends by naming `manual`, where the system's
+// user finds the manual (Platform::manual_reference). Lines end in LF.
+std::optional<std::string> help_or_version_text(std::span<const std::string> words,
+                                                std::string_view manual);
 
 // Writes the option error line "ERROR ! " message "\n" to the console in
 // one write and returns the write's outcome. The caller ends the run with

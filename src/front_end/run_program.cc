@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "base/file_ref.h"
 #include "base/status_or.h"
@@ -20,14 +21,37 @@ namespace {
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
 
-// Told to a user who is about to type the data, on standard error.
-#ifdef _WIN32
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-Z and Enter\n";
-#else
-constexpr std::string_view kTerminalHint =
-    "lpplot: reading the data from the terminal; end them with Ctrl-D at the start of a line\n";
-#endif
+// One run of the program, from the words to the exit status.
+class ProgramRun {
+ public:
+  ProgramRun(std::span<const std::string> words, Platform& platform,
+             const std::filesystem::path& folder)
+      : words_(words), platform_(platform), folder_(folder), destinations_(platform) {}
+
+  // Runs the program up to its end through finish().
+  int run();
+
+  // The name a failed allocation is reported with: "CON" while the data
+  // still come from standard input, then the data file's. It takes no
+  // memory of its own, so a refused allocation always finds it.
+  std::string_view read_name() const { return read_name_; }
+
+  // Neither takes memory of its own ("CON" and "ERR" are held in place).
+  Destinations& destinations() { return destinations_; }
+
+ private:
+  int finish(const Status& status, int exit_status);
+  // The request of the option words; for a bad word, the outcome of writing
+  // its option error line instead, after which the run ends with status 1.
+  std::variant<PlotRequest, Status> parse_options(std::size_t first_option,
+                                                  const PlotRequest& start);
+
+  std::span<const std::string> words_;
+  Platform& platform_;
+  const std::filesystem::path& folder_;
+  Destinations destinations_;
+  std::string_view read_name_ = "CON";
+};
 
 // The one place a run ends: a fatal failure is reported first, then every
 // destination is closed, exactly once; so a line of the console still
@@ -35,13 +59,14 @@ constexpr std::string_view kTerminalHint =
 // A failure of the closing itself is reported when nothing failed before;
 // after a report it adds nothing, since the run has already failed. Other
 // ends give `exit_status`.
-int finish(Destinations& destinations, File& err, const Status& status, int exit_status) {
+int ProgramRun::finish(const Status& status, int exit_status) {
+  File& err = platform_.standard(StandardStream::kError);
   if (status.fatal()) {
     report_io_failure(err, status.failure());
-    [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+    [[maybe_unused]] const Status closed = close_all_destinations(destinations_);
     return kStatusFailure;
   }
-  const Status closed = close_all_destinations(destinations);
+  const Status closed = close_all_destinations(destinations_);
   if (closed.fatal()) {
     report_io_failure(err, closed.failure());
     return kStatusFailure;
@@ -49,89 +74,87 @@ int finish(Destinations& destinations, File& err, const Status& status, int exit
   return exit_status;
 }
 
-// Runs the program up to its end through `finish`. `read_name` follows the
-// run: the name a failed allocation is reported with, "CON" while the data
-// still come from standard input.
-int run(std::span<const std::string> words, Platform& platform, const std::filesystem::path& folder,
-        Destinations& destinations, std::string_view& read_name) {
-  File& err = platform.standard(StandardStream::kError);
-  if (const auto text = help_or_version_text(words)) {
-    return finish(destinations, err, write_raw(destinations.console, *text), kStatusNormal);
+std::variant<PlotRequest, Status> ProgramRun::parse_options(std::size_t first_option,
+                                                            const PlotRequest& start) {
+  if (words_.size() <= first_option) return start;
+  ParsedOptions parsed = parse_command_line(words_, first_option, start);
+  if (!parsed.error) return std::move(parsed.request);
+  return fatal_option_error(destinations_.console, *parsed.error);
+}
+
+int ProgramRun::run() {
+  if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
+    return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
 
   // Data come from standard input when no data file is named first.
-  const bool captured = words.size() < 2 || words[1].starts_with('-');
+  const bool captured = words_.size() < 2 || words_[1].starts_with('-');
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
-  if (!captured) read_name = trim_blanks(words[1]);
+  if (!captured) read_name_ = trim_blanks(words_[1]);
   PlotRequest request;
+  if (!captured) request.data_file = std::string(read_name_);
   const std::size_t first_option = captured ? 1 : 2;
-  if (!captured) request.data_file = name_field(words[1]);
-  // The option error line, when a word is bad; nullopt when all are good.
-  const auto bad_options = [&]() -> std::optional<Status> {
-    if (words.size() <= first_option) return std::nullopt;
-    const auto message = parse_command_line(words, first_option, request);
-    if (!message) return std::nullopt;
-    return fatal_option_error(destinations.console, *message);
-  };
 
   // Data typed at a terminal would be lost to a bad option found after
   // them, so there the options come first; pipes and files are copied first.
-  const bool options_first = captured && platform.standard(StandardStream::kInput).is_terminal();
+  const bool options_first = captured && platform_.is_terminal(StandardStream::kInput);
   if (options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
+    auto parsed = parse_options(first_option, request);
+    if (const Status* written = std::get_if<Status>(&parsed)) {
+      return finish(*written, kStatusFailure);
+    }
+    request = std::move(std::get<PlotRequest>(parsed));
   }
   // Held to the end of the run: the copy and the folder's lock go with it.
   CapturedInput input;
-  RunContext context{destinations, platform, folder};
   if (captured) {
-    if (options_first && err.is_terminal()) {
-      [[maybe_unused]] const Transfer hinted = err.write_all(kTerminalHint);
+    if (options_first && platform_.is_terminal(StandardStream::kError)) {
+      [[maybe_unused]] const Transfer hinted =
+          platform_.standard(StandardStream::kError).write_all(platform_.terminal_input_hint());
     }
-    StatusOr<CapturedInput> capture = capture_standard_input(platform, folder, request);
-    if (!capture.ok()) return finish(destinations, err, capture.status(), kStatusFailure);
+    StatusOr<CapturedInput> capture = capture_standard_input(platform_, folder_);
+    if (!capture.ok()) return finish(capture.status(), kStatusFailure);
     input = std::move(capture.value());
-    context.data_copy = input.copy;
-    context.standard_input = input.input;
-    read_name = kCaptureFileName;
+    request.data_file = input.name;
+    read_name_ = kCaptureFileName;
   }
   if (!options_first) {
-    if (auto written = bad_options()) return finish(destinations, err, *written, kStatusFailure);
+    auto parsed = parse_options(first_option, request);
+    if (const Status* written = std::get_if<Status>(&parsed)) {
+      return finish(*written, kStatusFailure);
+    }
+    request = std::move(std::get<PlotRequest>(parsed));
   }
 
+  const RunContext context{destinations_, platform_, folder_, input.copy,
+                           captured ? std::optional(input.input) : std::nullopt};
   Status status = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
-    status = close_all_destinations(destinations);
-    if (status.ok() && captured) {
-      context.data_copy.reset();
-      remove_captured_input(platform, folder, input);
-    }
+    status = close_all_destinations(destinations_);
+    if (status.ok() && captured) remove_captured_input(platform_, folder_, std::move(input));
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  return finish(destinations, err, status, status.stopped() ? kStatusFailure : kStatusNormal);
+  return finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
 }
 
 }  // namespace
 
 int run_program(std::span<const std::string> words, Platform& platform,
                 const std::filesystem::path& folder) {
-  // Neither the destinations nor the name take memory of their own here
-  // ("CON" and "ERR" are held in place), so a refused allocation always
-  // finds them.
-  Destinations destinations(platform);
-  std::string_view read_name = "CON";
+  ProgramRun program(words, platform, folder);
   try {
-    return run(words, platform, folder, destinations, read_name);
+    return program.run();
   } catch (const std::bad_alloc&) {
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a
     // pending record); when it cannot have it, what was written stays.
-    report_out_of_memory(platform.standard(StandardStream::kError), read_name);
+    report_out_of_memory(platform.standard(StandardStream::kError), program.read_name());
     try {
-      [[maybe_unused]] const Status closed = close_all_destinations(destinations);
+      [[maybe_unused]] const Status closed = close_all_destinations(program.destinations());
     } catch (const std::bad_alloc&) {
       // The report is out; the files close as the destinations go.
     }

@@ -26,7 +26,8 @@ bool lock_is_unavailable(int error) {
 
 // The copy in the temporary file, or the report of the step that failed.
 StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
-  TemporaryCopy copy = copy_to_temporary(platform, platform.standard(StandardStream::kInput), true);
+  TemporaryCopy copy =
+      copy_to_temporary(platform, platform.standard(StandardStream::kInput), LastLine::kEnded);
   const CopyOutcome& outcome = copy.outcome;
   switch (outcome.failed) {
     case CopyStep::kNone: return std::move(copy.file);
@@ -44,8 +45,7 @@ StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
 }  // namespace
 
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
-                                               const std::filesystem::path& folder,
-                                               PlotRequest& request) {
+                                               const std::filesystem::path& folder) {
   CapturedInput captured;
   captured.input = platform.standard(StandardStream::kInput).identity();
   // The whole input is read before anything else, so a run that waits for
@@ -54,10 +54,9 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   StatusOr<std::unique_ptr<File>> data = read_standard_input(platform);
   if (!data.ok()) return data.status();
 
-  File& err = platform.standard(StandardStream::kError);
-  const auto tell_waiting = [&err] {
-    if (err.is_terminal()) [[maybe_unused]]
-      const Transfer told = err.write_all(kWaitingLine);
+  const auto tell_waiting = [&platform] {
+    if (platform.is_terminal(StandardStream::kError)) [[maybe_unused]]
+      const Transfer told = platform.standard(StandardStream::kError).write_all(kWaitingLine);
   };
   Opened lock = platform.lock_folder(folder, tell_waiting);
   if (lock.file == nullptr && !lock_is_unavailable(lock.error)) {
@@ -94,12 +93,12 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
     return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
   }
   captured.copy = std::move(opened.file);
-  request.data_file = name_field(kCaptureFileName);
+  captured.name = kCaptureFileName;
   return captured;
 }
 
 void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
-                           CapturedInput& captured) {
+                           CapturedInput captured) {
   // The copy is closed before its name goes (a system may not remove an
   // open file), and the lock only after, so no other run can have made a
   // file of that name in between.

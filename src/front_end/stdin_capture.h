@@ -7,12 +7,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/platform.h"
 #include "base/status.h"
 #include "base/status_or.h"
-#include "core/plot_request.h"
 
 namespace lpplot {
 
@@ -25,6 +25,8 @@ inline constexpr std::string_view kWaitingLine =
 
 // What a captured run holds until it ends.
 struct CapturedInput {
+  // The name of the copy, which is the data file's name for the run.
+  std::string name;
   // "plot_tmp.zz1" as this run made it, open for reading, at its start.
   std::shared_ptr<File> copy;
   // The lock of the folder, held until the copy is removed or the run ends;
@@ -42,8 +44,8 @@ struct CapturedInput {
 // is still reading its input holds nothing. Holding the lock, removes
 // whatever has the name "plot_tmp.zz1" in `folder` without following it (a
 // file, a symbolic link, a FIFO, an empty folder), makes the file anew,
-// exclusively, writes the data into it and sets request.data_file to its
-// name. An existing entry of that name is never opened.
+// exclusively, writes the data into it and returns it, open at its start,
+// with its name. An existing entry of that name is never opened.
 // A folder that cannot be opened or locked for want of permission or of
 // support (EACCES, ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF) is used
 // without the lock. Fails with F6500 READ(CON) when standard input refuses
@@ -57,12 +59,12 @@ struct CapturedInput {
 // or REWIND(folder). A "plot_tmp.zz1" that could not be written whole is removed again, so only a
 // whole copy is ever left behind.
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
-                                               const std::filesystem::path& folder,
-                                               PlotRequest& request);
+                                               const std::filesystem::path& folder);
 
-// Removes the copy, then lets go of the lock; failures are not reported.
+// Closes and removes the copy, then lets go of the lock; failures are not
+// reported.
 void remove_captured_input(Platform& platform, const std::filesystem::path& folder,
-                           CapturedInput& captured);
+                           CapturedInput captured);
 
 }  // namespace lpplot
 

@@ -12,6 +12,9 @@ namespace {
 // The records are appended to one buffer, each followed by CR LF.
 constexpr std::string_view kRecordEnd = "\r\n";
 
+// The append_ functions add one record to `lines`, the page being made: a
+// sink, so that the page's records grow in one string.
+
 // The frame starts under grid column 1 and marks every tick column with '+'.
 void append_frame_line(const PageGeometry& page, std::string& lines) {
   lines.append(12, ' ');
@@ -51,10 +54,9 @@ void append_tick_line(const PageGeometry& page, const PlotScale& scale, std::str
 
 }  // namespace
 
-std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale,
-                                               bool swap_axes) {
-  const float top = !swap_axes ? scale.y_max : scale.x_max;
-  const float step = !swap_axes ? scale.y_step : scale.x_step;
+std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale) {
+  const float top = !page.swap_axes ? scale.y_max : scale.x_max;
+  const float step = !page.swap_axes ? scale.y_step : scale.x_step;
   std::array<Extended, kGridRows + 1> labels{};
   // Repeated subtraction, not top - (r-1) * step: each label is rounded from
   // the one above it, so the rounding of the stores accumulates down the page.
@@ -66,15 +68,14 @@ std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const P
   return labels;
 }
 
-std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale,
-                       bool swap_axes) {
+std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale) {
   std::string lines;
   // Room for the longest records, the file page's rows, so that the buffer
   // grows once.
   constexpr std::size_t kLongestRecord = 1 + 9 + 2 + kGridColumns + 1 + 1 + 9;
   lines.reserve((static_cast<std::size_t>(page.rows) + 3) * (kLongestRecord + kRecordEnd.size()));
   append_frame_line(page, lines);
-  const std::array<Extended, kGridRows + 1> labels = row_labels(page, scale, swap_axes);
+  const std::array<Extended, kGridRows + 1> labels = row_labels(page, scale);
   for (int32_t r = 1; r <= page.rows; ++r) {
     append_row_line(page, grid, r, format_exponent_field(labels[static_cast<std::size_t>(r)]),
                     lines);

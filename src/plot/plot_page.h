@@ -17,15 +17,13 @@ namespace lpplot {
 // it, and printed by format_exponent_field: the 4-byte real's rendering, or
 // the extended value's when it was kept because a float cannot hold it.
 // The rows show Y (top y_max, step y_step), or X (x_max, x_step) with
-// swap_axes. Entries past the page's rows are 0.
-std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale,
-                                               bool swap_axes);
+// page.swap_axes. Entries past the page's rows are 0.
+std::array<Extended, kGridRows + 1> row_labels(const PageGeometry& page, const PlotScale& scale);
 
 // The records of the page, in order, each starting with its carriage-control
 // blank and followed by CR LF: 21 records on the screen page, 54 on the file
 // page, ready for write_records.
-std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale,
-                       bool swap_axes);
+std::string page_lines(const PageGeometry& page, const PlotGrid& grid, const PlotScale& scale);
 
 }  // namespace lpplot
 

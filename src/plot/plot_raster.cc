@@ -55,6 +55,7 @@ PlotScale value_ranges(const RunValues& values) {
   return scale;
 }
 
+// Blanks the page part of `grid`, the raster being drawn.
 void clear_page(const PageGeometry& page, PlotGrid& grid) {
   for (int32_t r = 1; r <= page.rows; ++r) {
     for (int32_t c = 1; c <= page.columns; ++c) grid.at(c, r) = ' ';
@@ -64,7 +65,8 @@ void clear_page(const PageGeometry& page, PlotGrid& grid) {
 // Each step is the range over the cells of its axis less one, so the
 // minimum and the maximum fall on the first and the last cell. The ticks
 // divide the range of the horizontal axis into T - 1 equal parts.
-void set_steps_and_ticks(const PageGeometry& page, bool swap_axes, PlotScale& scale) {
+PlotScale with_steps_and_ticks(const PageGeometry& page, PlotScale scale) {
+  const bool swap_axes = page.swap_axes;
   const int32_t T = page.ticks;
   const int32_t x_cells = !swap_axes ? page.columns : page.rows;
   const int32_t y_cells = !swap_axes ? page.rows : page.columns;
@@ -80,16 +82,19 @@ void set_steps_and_ticks(const PageGeometry& page, bool swap_axes, PlotScale& sc
   for (int32_t t = 1; t <= T; ++t) {
     scale.tick_values[static_cast<std::size_t>(t - 1)] = store_real(span / (T - 1) * (t - 1) + lo);
   }
+  return scale;
 }
 
 // A cell ends up blank, with the letter of the one point that hit it, or
 // '*' when several did, in whatever order they came; so the points are
 // placed point by point, and a point's place along the X axis is found once
 // for all its curves. `x_cell` and `y_cell` turn a value into its cell
-// along the axis that shows X, resp. Y.
+// along the axis that shows X, resp. Y. (`grid` is the raster being drawn,
+// a sink: the points go into it cell by cell.)
 template <typename XCell, typename YCell>
-void place_points_by(const PageGeometry& page, const RunValues& values, bool swap_axes,
-                     XCell x_cell_of, YCell y_cell_of, PlotGrid& grid) {
+void place_points_by(const PageGeometry& page, const RunValues& values, XCell x_cell_of,
+                     YCell y_cell_of, PlotGrid& grid) {
+  const bool swap_axes = page.swap_axes;
   const int32_t R = page.rows;
   const int32_t points = values.point_count();
   const int32_t curves = values.curve_count();
@@ -113,8 +118,9 @@ void place_points_by(const PageGeometry& page, const RunValues& values, bool swa
 // The cells come from the formula for a few points and from the axes'
 // boundaries for many: finding a boundary costs about three evaluations of
 // the formula, and the two give the same cells.
-void place_points(const PageGeometry& page, const RunValues& values, bool swap_axes,
-                  const PlotScale& scale, PlotGrid& grid) {
+void place_points(const PageGeometry& page, const RunValues& values, const PlotScale& scale,
+                  PlotGrid& grid) {
+  const bool swap_axes = page.swap_axes;
   const int32_t R = page.rows;
   const int32_t C = page.columns;
   const AxisCells x_axis = !swap_axes ? across_page(scale.x_min, scale.x_step, C)
@@ -126,20 +132,22 @@ void place_points(const PageGeometry& page, const RunValues& values, bool swap_a
     const CellBoundaries x_cells(x_axis);
     const CellBoundaries y_cells(y_axis);
     place_points_by(
-        page, values, swap_axes, [&](float x) { return x_cells.cell(x); },
+        page, values, [&](float x) { return x_cells.cell(x); },
         [&](float y) { return y_cells.cell(y); }, grid);
   } else {
     place_points_by(
-        page, values, swap_axes, [&](float x) { return cell_by_formula(x_axis, x); },
+        page, values, [&](float x) { return cell_by_formula(x_axis, x); },
         [&](float y) { return cell_by_formula(y_axis, y); }, grid);
   }
 }
 
 }  // namespace
 
-PageGeometry page_geometry(PageKind kind) {
-  if (kind == PageKind::kScreen) return PageGeometry{kind, 18, 65, 5};
-  return PageGeometry{kind, 51, 109, 7};
+PageGeometry page_geometry(const PageOptions& options) {
+  if (options.kind == PageKind::kScreen) {
+    return PageGeometry{options.kind, 18, 65, 5, options.swap_axes};
+  }
+  return PageGeometry{options.kind, 51, 109, 7, options.swap_axes};
 }
 
 Extended store_real(Extended value) {
@@ -148,13 +156,12 @@ Extended store_real(Extended value) {
   return stored;
 }
 
-Raster rasterise_plot(const PageGeometry& page, const RunValues& values, bool swap_axes) {
+Raster rasterise_plot(const PageGeometry& page, const RunValues& values) {
   assert(values.curve_count() >= 1 && values.curve_count() <= kCurveCapacity);
   Raster raster;
-  raster.scale = value_ranges(values);
+  raster.scale = with_steps_and_ticks(page, value_ranges(values));
   clear_page(page, raster.grid);
-  set_steps_and_ticks(page, swap_axes, raster.scale);
-  place_points(page, values, swap_axes, raster.scale, raster.grid);
+  place_points(page, values, raster.scale, raster.grid);
   return raster;
 }
 

@@ -27,15 +27,16 @@ inline constexpr int32_t kGridColumns = 121;
 inline constexpr int32_t kMaxTicks = 7;
 
 // The two pages: the screen page (18 rows of 65 cells, 5 values under the
-// axis) and the file page (51 x 109, 7 values).
+// axis) and the file page (51 x 109, 7 values), with the way the axes run.
 struct PageGeometry {
   PageKind kind = PageKind::kScreen;
-  int32_t rows = 18;     // R
-  int32_t columns = 65;  // C
-  int32_t ticks = 5;     // T
+  int32_t rows = 18;       // R
+  int32_t columns = 65;    // C
+  int32_t ticks = 5;       // T
+  bool swap_axes = false;  // X runs up the page and Y across
 };
 
-PageGeometry page_geometry(PageKind kind);
+PageGeometry page_geometry(const PageOptions& options);
 
 // 51 rows of 121 cells; a page uses the top-left rows x columns part.
 // Cell (c, r) is column c (1 = leftmost) of row r (1 = top).
@@ -82,12 +83,12 @@ struct Raster {
 
 // Finds the ranges, steps and tick values of curves 1..curve_count over
 // points 1..point_count of `values` and draws every point into the page part
-// of the grid. With swap_axes, X runs up the page and Y across. A plot
+// of the grid. With page.swap_axes, X runs up the page and Y across. A plot
 // without points takes its ranges from x(1) and y(1, 1) and stays blank. A
 // range of zero (or a step too small to store) puts every point at that
 // axis' minimum.
 // REQUIRES: 1 <= values.curve_count() <= 10.
-Raster rasterise_plot(const PageGeometry& page, const RunValues& values, bool swap_axes);
+Raster rasterise_plot(const PageGeometry& page, const RunValues& values);
 
 }  // namespace lpplot
 

@@ -7,12 +7,12 @@
 
 namespace lpplot {
 
-Status render_plot(const RunValues& values, PageKind page_kind, bool swap_axes,
+Status render_plot(const RunValues& values, const PageOptions& options,
                    OutputDestination& destination) {
   // Grid and scale live for this call only, so every run starts afresh.
-  const PageGeometry page = page_geometry(page_kind);
-  const Raster raster = rasterise_plot(page, values, swap_axes);
-  return write_records(destination, page_lines(page, raster.grid, raster.scale, swap_axes));
+  const PageGeometry page = page_geometry(options);
+  const Raster raster = rasterise_plot(page, values);
+  return destination.write_records(page_lines(page, raster.grid, raster.scale));
 }
 
 }  // namespace lpplot

@@ -11,10 +11,11 @@ namespace lpplot {
 
 // Draws curves 1..curve_count over points 1..point_count of `values` and
 // writes the page to `destination`: the screen page (18 x 65, 21 records)
-// or the file page (51 x 109, 54 records). With swap_axes, X runs up the
-// page. Fails with the report of the write that went wrong.
+// or the file page (51 x 109, 54 records), as options.kind says. With
+// options.swap_axes, X runs up the page. Fails with the report of the write
+// that went wrong.
 // REQUIRES: 1 <= values.curve_count() <= 10.
-Status render_plot(const RunValues& values, PageKind page_kind, bool swap_axes,
+Status render_plot(const RunValues& values, const PageOptions& options,
                    OutputDestination& destination);
 
 }  // namespace lpplot

@@ -41,7 +41,8 @@ std::string format_free_real(float value);
 // The same text right-aligned in a field of kFreeRealWidth characters,
 // blanks before it, written to field[0 .. kFreeRealWidth); nothing else is
 // touched. This is the form a free-format statement needs, without building
-// a string.
+// a string. (`field` is a sink: the caller's record, formed in place, so
+// that a table's thousands of fields cost no string each.)
 void put_free_real_field(float value, char* field);
 
 // The bytes past a field that put_free_real_field_spilling may overwrite.

@@ -16,24 +16,100 @@
 
 #include "base/platform.h"
 #include "base/status.h"
+#include "base/status_or.h"
 
 namespace lpplot {
 
 enum class RecordKind { kCarriageControl, kPlain };
 
-struct OutputDestination {
-  RecordKind kind = RecordKind::kCarriageControl;
-  std::string name;            // as reports print it; "CON" for standard output
-  File* stream = nullptr;      // standard output or standard error, lent by the platform
-  std::unique_ptr<File> file;  // an opened disk file or device
-  std::string unwritten;       // bytes of `file` not yet handed to the system
-  bool discard = false;        // the null device
-  bool line_pending = false;   // carriage control: the last line still needs its CR LF
-  // An existing disk file keeps its contents until the first record arrives;
-  // then it is emptied, so it ends up holding exactly this run's records.
-  bool empty_before_first_record = false;
-  std::filesystem::path path;
-  int write_error = 0;  // a file opened for reading only: every write fails with this errno
+// What an opened file held before the run: kept until the run's first
+// record arrives, which empties it through the run's own opening so that it
+// ends up holding exactly this run's records (a regular file); or never
+// touched (a FIFO, a device, or a file that refuses every write anyway).
+enum class EarlierContents { kKept, kReplacedAtFirstRecord };
+
+// One place records go: a standard stream, an opened file or device, or
+// nowhere (the null device). It keeps its invariants itself: a stream is
+// written at once, record by record; a file's bytes gather in a buffer of
+// its own until it is full or the file is closed; a carriage-control
+// destination owes the line end of its last line until the next record or
+// the closing. Moves, never copies.
+class OutputDestination {
+ public:
+  // A destination that takes nothing yet: closing it does nothing.
+  OutputDestination() = default;
+  OutputDestination(OutputDestination&&) = default;
+  OutputDestination& operator=(OutputDestination&&) = default;
+
+  // Standard output or standard error (or any file lent for as long as the
+  // destination lives), written at once; `name` is what reports print.
+  static OutputDestination on_stream(std::string name, File& stream,
+                                     RecordKind kind = RecordKind::kCarriageControl);
+  // The null device: takes every record and keeps none (`kind` only says
+  // what the records are made into before they go).
+  static OutputDestination discarding(std::string name,
+                                      RecordKind kind = RecordKind::kCarriageControl);
+  // An opened file or device, closed by close(). A `refusal` other than 0
+  // (a file that could be opened for reading only) fails every write with
+  // that errno, and the file keeps what it held.
+  static OutputDestination on_file(std::string name, std::unique_ptr<File> file, RecordKind kind,
+                                   EarlierContents earlier, int refusal = 0);
+
+  // As reports print it; "CON" for standard output.
+  const std::string& name() const { return name_; }
+  RecordKind kind() const { return kind_; }
+  // Whether the records go nowhere (the null device).
+  bool discards() const { return discard_; }
+
+  // Writes one record; its first character is the carriage-control
+  // character. On a carriage-control destination a blank (or any character
+  // but '0', '1', '+') starts a new line; the record itself needs no line
+  // end. A stream receives the record in one write of its own, at once, so
+  // a failure is returned by the record that meets it.
+  Status write_record(std::string_view record);
+
+  // Writes the records that stand one after another in `lines`, each
+  // followed by CR LF and none holding a CR LF of its own, exactly as
+  // write_record would write them one by one, but in one write: a disk file
+  // receives `lines` as they are, a stream all their console form at once.
+  Status write_records(std::string_view lines);
+
+  // Whether each free-format statement goes in a write of its own: a stream
+  // takes it so, so that a refused write is found at the statement it
+  // belongs to. A disk file takes many at once.
+  bool writes_each_statement_at_once() const { return stream_ != nullptr; }
+
+  // Writes `text` as it stands, outside the record convention (the stop
+  // line, the name prompt). The line state is not touched.
+  Status write_raw(std::string_view text);
+
+  // Ends a pending line of a carriage-control destination with CR LF and
+  // clears the line state. Nothing happens when no line is pending.
+  Status end_pending_line();
+
+  // Writes "Stop - Program terminated." CR LF, after CR LF when a line is
+  // pending, in one write; the line state stays as it was, so closing the
+  // destination afterwards ends the pending line once more.
+  Status write_stop_line();
+
+  // Ends a pending line, writes out the file's buffer and closes the file;
+  // the first failure is returned. A second call does nothing.
+  Status close();
+
+ private:
+  // Hands `bytes` to the stream or to the file's buffer.
+  Status put(std::string_view bytes);
+  Status flush();
+
+  RecordKind kind_ = RecordKind::kCarriageControl;
+  std::string name_;
+  File* stream_ = nullptr;      // lent: standard output or standard error
+  std::unique_ptr<File> file_;  // owned: an opened disk file or device
+  std::string unwritten_;       // bytes of file_ not yet handed to the system
+  bool discard_ = false;
+  bool line_pending_ = false;  // carriage control: the last line still needs its CR LF
+  bool empty_before_first_record_ = false;
+  int refusal_ = 0;
 };
 
 // Every destination of one run. Standard output exists from the start; the
@@ -52,62 +128,29 @@ struct Destinations {
   bool closed = false;
 };
 
-// Writes one record; its first character is the carriage-control character.
-// On a carriage-control destination a blank (or any character but '0', '1',
-// '+') starts a new line; the record itself needs no line end. Standard
-// output and standard error receive the record in one write of its own, at
-// once, so a failure is returned by the record that meets it.
-Status write_record(OutputDestination& destination, std::string_view record);
-
-// Writes the records that stand one after another in `lines`, each followed
-// by CR LF and none holding a CR LF of its own, exactly as write_record would
-// write them one by one, but in one write: a disk file receives `lines` as
-// they are, standard output all their console form, written at once.
-Status write_records(OutputDestination& destination, std::string_view lines);
-
-// Whether `destination` takes each free-format statement in a write of its
-// own: standard output and standard error do, so that a refused write is
-// found at the statement it belongs to. A disk file takes many at once.
-bool writes_each_statement_at_once(const OutputDestination& destination);
-
-// Writes `text` as it stands, outside the record convention (the stop line,
-// the name prompt). The line state is not touched.
-Status write_raw(OutputDestination& destination, std::string_view text);
-
-// Ends a pending line of a carriage-control destination with CR LF and
-// clears the line state. Nothing happens when no line is pending.
-Status end_pending_line(OutputDestination& destination);
-
-// Opens the output file named by the blank-filled `field` and sets `chosen`
-// to the destination that receives the run's output. A blank name is asked
+// Opens the output file `name` (trimmed) and returns the destination that
+// receives the run's output: one of `destinations`. A blank name is asked
 // for on standard output and read from the standard input of `platform`
 // (F6500 when the read is refused, F6501 at the end of the input), which
-// also opens the file. "CON" and "USER" choose standard output,
-// "ERR" standard error, "NUL" discards (any case, any extension, no '/' in
-// the name, nor on Windows a '\' or a drive letter's ':'). "PRN", "LPT1",
-// "AUX" and "COM1" are on Windows the system's devices of those names,
-// opened for writing (a device that cannot be opened is the OPEN report);
-// elsewhere they, and "LINE" everywhere, are disk files of that name. Both
-// receive the records in the console's form; any other name is a disk file
-// of plain records. A disk file is taken inside `folder` (relative
-// names), created if missing and emptied only when the first record is
-// written, through its own opening. An existing FIFO, device or socket is
-// opened for writing only, so its reader gets every record (the opening
-// waits for one) and a reader that leaves ends the run. Once a disk file is
-// open, what the opening is (never what its name names) is compared with
-// `inputs`, the files the run reads: a regular file that is one of them by
-// device and inode (by another name or through a link, too) is refused with
-// F6422, so the data cannot be lost; a FIFO or a device is never refused. An
-// identity the system cannot tell, of the output or of an input, is F6420
-// with the system's text.
-Status open_output_file(Destinations& destinations, std::string_view field, Platform& platform,
-                        const std::filesystem::path& folder, OutputDestination*& chosen,
-                        std::span<const FileIdentity> inputs = {});
-
-// Ends a pending console line (keeping the line state), writes
-// "Stop - Program terminated." CR LF to standard output and returns
-// Status::Stopped(). The caller then ends the run with close_all_destinations.
-Status stop_program(Destinations& destinations);
+// also opens the file and says what the name stands for
+// (Platform::output_device): standard output, standard error, the null
+// device, one of the system's devices (opened for writing; a device that
+// cannot be opened is the OPEN report), a disk file that receives the
+// records in the console's form, or else a disk file of plain records. A
+// disk file is taken inside `folder` (relative names), created if missing
+// and emptied only when the first record is written, through its own
+// opening. An existing FIFO, device or socket is opened for writing only,
+// so its reader gets every record (the opening waits for one) and a reader
+// that leaves ends the run. Once a disk file is open, what the opening is
+// (never what its name names) is compared with `inputs`, the files the run
+// reads: a regular file that is one of them by device and inode (by another
+// name or through a link, too) is refused with F6422, so the data cannot be
+// lost; a FIFO or a device is never refused. An identity the system cannot
+// tell, of the output or of an input, is F6420 with the system's text.
+StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platform& platform,
+                                              std::string_view name,
+                                              const std::filesystem::path& folder,
+                                              std::span<const FileIdentity> inputs = {});
 
 // Closes every open destination once: pending lines get their CR LF, the
 // output file's buffer is written out and the file closed, standard output

@@ -78,13 +78,13 @@ Status write_free_format(OutputDestination& destination, std::span<const float> 
   if (values.empty()) return Status::Ok();
   std::string records(free_format_length(values.size()), ' ');
   put_free_format_records(values, records.data());
-  return write_records(destination, records);
+  return destination.write_records(records);
 }
 
 Status write_free_format(OutputDestination& destination, std::string_view text) {
   std::string record = " ";
   record += text;
-  return write_record(destination, record);
+  return destination.write_record(record);
 }
 
 }  // namespace lpplot

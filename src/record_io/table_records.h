@@ -26,7 +26,8 @@ std::size_t free_format_length(std::size_t count);
 // Writes the records of one statement of reals to `out`, each followed by
 // CR LF, as a disk file receives them, and returns free_format_length of the
 // count. `out` must have room for that many characters. write_records hands
-// such records to any destination.
+// such records to any destination. (`out` is a sink: the caller's batch of
+// records, which many points fill before one write.)
 std::size_t put_free_format_records(std::span<const float> values, char* out);
 
 }  // namespace lpplot

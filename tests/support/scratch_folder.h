@@ -1,7 +1,7 @@
 // What tests that touch the file system share: a fresh folder per test,
 // removed afterwards, and whole-file reads and writes.
-#ifndef LPPLOT_TESTS_SCRATCH_FOLDER_H_
-#define LPPLOT_TESTS_SCRATCH_FOLDER_H_
+#ifndef LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_
+#define LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,17 @@ inline void make_hard_link(const std::filesystem::path& target, const std::files
 #else
   std::filesystem::create_hard_link(test_path(target), test_path(link));
 #endif
+}
+
+// A path in the temporary folder that begins with `stem` and that no other
+// test program has: test programs of several builds, or of several
+// checkouts, may run at once on one machine and must not share a file.
+inline std::filesystem::path unique_temporary_path(const std::string& stem) {
+  static const std::string run = [] {
+    std::random_device device;
+    return std::to_string(device()) + std::to_string(device());
+  }();
+  return std::filesystem::temp_directory_path() / (stem + "_" + run);
 }
 
 // Removes `folder` and everything in it; what cannot go is left.
@@ -123,8 +135,8 @@ class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              (std::string("lpplot_") + test->test_suite_name() + "_" + test->name());
+    folder_ = unique_temporary_path(std::string("lpplot_") + test->test_suite_name() + "_" +
+                                    test->name());
     remove_folder(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -135,4 +147,4 @@ class ScratchFolderTest : public ::testing::Test {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_TESTS_SCRATCH_FOLDER_H_
+#endif  // LPPLOT_TESTS_SUPPORT_SCRATCH_FOLDER_H_

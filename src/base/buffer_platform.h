@@ -1,10 +1,14 @@
-// A platform for tests and fuzz targets: its standard streams are strings,
-// every write to them is kept apart, and a test can make them refuse reads
-// or writes or pass for terminals. Files and folders are the machine's own,
-// but a test can make the identity of a file, its writes, or the folder lock
-// fail.
-#ifndef LPPLOT_BASE_MEMORY_PLATFORM_H_
-#define LPPLOT_BASE_MEMORY_PLATFORM_H_
+// The platform whose standard streams are buffers in memory: standard input
+// is a string, every write to standard output and standard error is kept
+// apart, and either can be made to refuse reads or writes or to pass for a
+// terminal. It is the platform of a program that runs inside another one
+// (a web page, a test, a fuzz target) and hands over its input and takes
+// the output as strings. Files, folders and the rules of device names are
+// those of the machine's own platform, but the identity of a file, its
+// writes or the folder lock can be made to fail, as they can on a real
+// system.
+#ifndef LPPLOT_BASE_BUFFER_PLATFORM_H_
+#define LPPLOT_BASE_BUFFER_PLATFORM_H_
 
 #include <cstddef>
 #include <limits>
@@ -16,15 +20,15 @@
 
 namespace lpplot {
 
-// A file held in memory: reads take `contents` from the start, writes are
+// A file held in a buffer: reads take `contents` from the start, writes are
 // kept one by one and never read back. Seeking goes back to the start of
 // `contents`; there is nothing to truncate or close. Its identity is that of
 // no file in particular (kOther) unless a test sets one.
-class MemoryFile : public File {
+class BufferFile : public File {
  public:
   static constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 
-  explicit MemoryFile(std::string contents = {});
+  explicit BufferFile(std::string contents = {});
 
   // Reads start again from the start of `contents`.
   void set_contents(std::string contents);
@@ -68,15 +72,15 @@ class MemoryFile : public File {
   FileIdentity identity_;
 };
 
-class MemoryPlatform : public Platform {
+class BufferPlatform : public Platform {
  public:
   // Standard input holds `input`; standard output and error start empty.
-  explicit MemoryPlatform(std::string input = {});
-  ~MemoryPlatform() override;
+  explicit BufferPlatform(std::string input = {});
+  ~BufferPlatform() override;
 
-  MemoryFile& input() { return input_; }
-  MemoryFile& output() { return output_; }
-  MemoryFile& error() { return share_output_ ? output_ : error_; }
+  BufferFile& input() { return input_; }
+  BufferFile& output() { return output_; }
+  BufferFile& error() { return share_output_ ? output_ : error_; }
   // From now on standard error is standard output, as on a terminal that
   // shows both.
   void share_output_and_error() { share_output_ = true; }
@@ -100,11 +104,16 @@ class MemoryPlatform : public Platform {
                      const std::function<void()>& before_waiting) override;
   int remove(const std::filesystem::path& path) override;
   FileIdentity identify(const std::filesystem::path& path) override;
+  // Whether the buffer of `which` passes for a terminal (BufferFile::set_terminal).
+  bool is_terminal(StandardStream which) override;
+  NamedOutput output_device(std::string_view name) const override;
+  std::string_view terminal_input_hint() const override;
+  std::string_view manual_reference() const override;
 
  private:
-  MemoryFile input_;
-  MemoryFile output_;
-  MemoryFile error_;
+  BufferFile input_;
+  BufferFile output_;
+  BufferFile error_;
   bool share_output_ = false;
   std::filesystem::path unidentified_;
   int identity_error_ = 0;
@@ -118,4 +127,4 @@ class MemoryPlatform : public Platform {
 
 }  // namespace lpplot
 
-#endif  // LPPLOT_BASE_MEMORY_PLATFORM_H_
+#endif  // LPPLOT_BASE_BUFFER_PLATFORM_H_

@@ -1,4 +1,4 @@
-#include "base/memory_platform.h"
+#include "base/buffer_platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,14 +6,14 @@
 
 namespace lpplot {
 
-MemoryFile::MemoryFile(std::string contents) : contents_(std::move(contents)) {}
+BufferFile::BufferFile(std::string contents) : contents_(std::move(contents)) {}
 
-void MemoryFile::set_contents(std::string contents) {
+void BufferFile::set_contents(std::string contents) {
   contents_ = std::move(contents);
   position_ = 0;
 }
 
-Transfer MemoryFile::read(std::span<char> buffer) {
+Transfer BufferFile::read(std::span<char> buffer) {
   if (reads_++ >= refused_reads_from_) return {0, read_error_};
   const std::size_t count = std::min(buffer.size(), contents_.size() - position_);
   std::copy_n(contents_.data() + position_, count, buffer.data());
@@ -21,36 +21,36 @@ Transfer MemoryFile::read(std::span<char> buffer) {
   return {count, 0};
 }
 
-Transfer MemoryFile::write_all(std::string_view bytes) {
+Transfer BufferFile::write_all(std::string_view bytes) {
   if (write_calls_++ >= refused_writes_from_) return {0, write_error_};
   writes_.emplace_back(bytes);
   return {bytes.size(), 0};
 }
 
-int MemoryFile::seek_to_start() {
+int BufferFile::seek_to_start() {
   if (seek_error_ != 0) return seek_error_;
   position_ = 0;
   return 0;
 }
 
-int MemoryFile::truncate() {
+int BufferFile::truncate() {
   writes_.clear();
   return 0;
 }
 
-FileIdentity MemoryFile::identity() { return identity_; }
+FileIdentity BufferFile::identity() { return identity_; }
 
-void MemoryFile::refuse_reads(std::size_t first, int error) {
+void BufferFile::refuse_reads(std::size_t first, int error) {
   refused_reads_from_ = first;
   read_error_ = error;
 }
 
-void MemoryFile::refuse_writes(std::size_t first, int error) {
+void BufferFile::refuse_writes(std::size_t first, int error) {
   refused_writes_from_ = first;
   write_error_ = error;
 }
 
-std::string MemoryFile::written() const {
+std::string BufferFile::written() const {
   std::string all;
   for (const std::string& write : writes_) all += write;
   return all;
@@ -95,12 +95,12 @@ class FaultyFile : public File {
 
 }  // namespace
 
-MemoryPlatform::MemoryPlatform(std::string input)
+BufferPlatform::BufferPlatform(std::string input)
     : input_(std::move(input)), files_(make_native_platform()) {}
 
-MemoryPlatform::~MemoryPlatform() = default;
+BufferPlatform::~BufferPlatform() = default;
 
-File& MemoryPlatform::standard(StandardStream which) {
+File& BufferPlatform::standard(StandardStream which) {
   switch (which) {
     case StandardStream::kInput: return input_;
     case StandardStream::kOutput: return output_;
@@ -109,19 +109,19 @@ File& MemoryPlatform::standard(StandardStream which) {
   return error();
 }
 
-void MemoryPlatform::refuse_identity_of(const std::filesystem::path& path, int error) {
+void BufferPlatform::refuse_identity_of(const std::filesystem::path& path, int error) {
   unidentified_ = path;
   identity_error_ = error;
 }
 
-void MemoryPlatform::refuse_writes_to(const std::filesystem::path& path, std::size_t room,
+void BufferPlatform::refuse_writes_to(const std::filesystem::path& path, std::size_t room,
                                       int error) {
   unwritable_ = path;
   write_room_ = room;
   write_error_ = error;
 }
 
-Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
+Opened BufferPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   Opened opened = files_->open(path, mode);
   if (opened.file == nullptr) return opened;
   const int identity_error = path == unidentified_ ? identity_error_ : 0;
@@ -133,21 +133,33 @@ Opened MemoryPlatform::open(const std::filesystem::path& path, OpenMode mode) {
   return opened;
 }
 
-Opened MemoryPlatform::open_temporary() { return files_->open_temporary(); }
+Opened BufferPlatform::open_temporary() { return files_->open_temporary(); }
 
-std::string MemoryPlatform::temporary_folder() { return files_->temporary_folder(); }
+std::string BufferPlatform::temporary_folder() { return files_->temporary_folder(); }
 
-Opened MemoryPlatform::lock_folder(const std::filesystem::path& folder,
+Opened BufferPlatform::lock_folder(const std::filesystem::path& folder,
                                    const std::function<void()>& before_waiting) {
   if (lock_error_ != 0) return Opened{nullptr, lock_error_};
   if (locks_wait_ && before_waiting) before_waiting();
   return files_->lock_folder(folder, before_waiting);
 }
 
-int MemoryPlatform::remove(const std::filesystem::path& path) { return files_->remove(path); }
+int BufferPlatform::remove(const std::filesystem::path& path) { return files_->remove(path); }
 
-FileIdentity MemoryPlatform::identify(const std::filesystem::path& path) {
+FileIdentity BufferPlatform::identify(const std::filesystem::path& path) {
   return files_->identify(path);
 }
+
+bool BufferPlatform::is_terminal(StandardStream which) { return standard(which).is_terminal(); }
+
+NamedOutput BufferPlatform::output_device(std::string_view name) const {
+  return files_->output_device(name);
+}
+
+std::string_view BufferPlatform::terminal_input_hint() const {
+  return files_->terminal_input_hint();
+}
+
+std::string_view BufferPlatform::manual_reference() const { return files_->manual_reference(); }
 
 }  // namespace lpplot

@@ -1,0 +1,109 @@
+#include "core/plot_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/buffer_platform.h"
+#include "base/io_failure.h"
+#include "support/scratch_folder.h"
+
+namespace lpplot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A table record on the console: each value a blank and a 15-character
+// field, the record's own first blank left out.
+std::string console_record(const std::vector<std::string>& values) {
+  std::string record;
+  for (const std::string& value : values) record += std::string(16 - value.size(), ' ') + value;
+  return record.substr(1);
+}
+
+class PlotDriverTest : public ScratchFolderTest {
+ protected:
+  PlotRequest table_of(std::string data_file) const {
+    PlotRequest request;
+    request.data_file = std::move(data_file);
+    request.table_mode = true;
+    return request;
+  }
+
+  // Runs the driver and closes the destinations, as the program does.
+  Status drive(const PlotRequest& request, std::shared_ptr<File> copy = nullptr,
+               std::optional<FileIdentity> standard_input = std::nullopt) {
+    const RunContext context{destinations_, platform_, folder_, std::move(copy), standard_input};
+    Status status = plot_driver(request, context);
+    const Status closed = close_all_destinations(destinations_);
+    return status.ok() ? closed : status;
+  }
+
+  BufferPlatform platform_;
+  Destinations destinations_{platform_};
+};
+
+// The steps in their order: the rows counted past the header, the chosen
+// columns taken, the table written to the console.
+TEST_F(PlotDriverTest, ListsTheChosenColumnsOfTheNamedFile) {
+  write_file(folder_ / "data.dat", "# x y z\n1 7 3\n2 8 4\n");
+  PlotRequest request = table_of("data.dat");
+  request.y_columns = {3};
+  ASSERT_TRUE(drive(request).ok());
+  EXPECT_EQ(platform_.output().written(), console_record({"1.000000", "3.000000"}) + "\r\n" +
+                                              console_record({"2.000000", "4.000000"}) + "\r\n");
+}
+
+// With a curve column, rows of (X, key, Y) become one curve per key over
+// the distinct X values before the table is written.
+TEST_F(PlotDriverTest, ReshapesAFamilyBeforeListingIt) {
+  write_file(folder_ / "data.dat", "1 1 3\n2 1 4\n1 2 5\n2 2 6\n");
+  PlotRequest request = table_of("data.dat");
+  request.curve_column = 2;
+  request.y_columns = {3};
+  ASSERT_TRUE(drive(request).ok());
+  EXPECT_EQ(platform_.output().written(),
+            console_record({"1.000000", "3.000000", "5.000000"}) + "\r\n" +
+                console_record({"2.000000", "4.000000", "6.000000"}) + "\r\n");
+}
+
+// More than 3000 rows: the message and the stop line, and the output file
+// is never opened.
+TEST_F(PlotDriverTest, RowLimitStopsBeforeTheOutputIsOpened) {
+  std::string rows;
+  for (int i = 0; i < 3001; ++i) rows += "1 2\n";
+  write_file(folder_ / "data.dat", rows);
+  PlotRequest request = table_of("data.dat");
+  request.page.kind = PageKind::kFile;
+  request.output_file = "out.txt";
+  EXPECT_TRUE(drive(request).stopped());
+  EXPECT_EQ(platform_.output().written(),
+            "ERROR! Too many lines in data file!\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out.txt"));
+}
+
+// A captured run's passes read its own opening of the copy, never the
+// name, and an output file that is standard input's file is refused.
+TEST_F(PlotDriverTest, CapturedRunReadsItsCopyAndGuardsStandardInput) {
+  const PlotRequest request = table_of("plot_tmp.zz1");  // no file of that name exists
+  ASSERT_TRUE(drive(request, std::make_shared<BufferFile>("5 6\n")).ok());
+  EXPECT_EQ(platform_.output().written(), console_record({"5.000000", "6.000000"}) + "\r\n");
+
+  write_file(folder_ / "in.dat", "1 2\n");
+  PlotRequest to_input = request;
+  to_input.page.kind = PageKind::kFile;
+  to_input.output_file = "in.dat";
+  BufferPlatform other;
+  const FileIdentity input = other.identify(folder_ / "in.dat");
+  Destinations fresh(platform_);
+  const RunContext context{fresh, platform_, folder_, std::make_shared<BufferFile>("5 6\n"), input};
+  const Status refused = plot_driver(to_input, context);
+  ASSERT_TRUE(refused.fatal());
+  EXPECT_EQ(refused.failure().number, kOutputIsDataFile);
+  EXPECT_EQ(read_file(folder_ / "in.dat"), "1 2\n");
+}
+
+}  // namespace
+}  // namespace lpplot
