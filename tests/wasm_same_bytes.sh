@@ -4,7 +4,8 @@
 # option sets (the screen page, the table, the file page with swapped axes,
 # ten curves), run by both in a fresh folder. A run's md5 covers its exit
 # status, standard output, standard error and the output file; the lists of
-# both programs must be equal, and their md5 is printed.
+# both programs must be equal, and their md5 is printed. Two runs more hold
+# the programs to one environment: TMPDIR, missing and present.
 # Usage: tests/wasm_same_bytes.sh NATIVE_LPPLOT WASM_LPPLOT_JS
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,8 +36,24 @@ runs() {
   done
 }
 
-runs "$native" >"$work/native.md5"
-runs "node $wasm" >"$work/wasm.md5"
+# The environment reaches the program: data piped in with TMPDIR a folder
+# that does not exist, and with TMPDIR the run's own folder.
+environment_runs() {
+  local tmpdir folder
+  for tmpdir in missing .; do
+    folder=$work/run
+    rm -rf "$folder" && mkdir "$folder"
+    status=0
+    # shellcheck disable=SC2086
+    (cd "$folder" && TMPDIR=$folder/$tmpdir $1 -y 2 3 >stdout 2>stderr <"$work/inputs/crossing.dat") ||
+      status=$?
+    sum=$( (echo "$status"; cat "$folder/stdout"; sed "s|$folder|FOLDER|g" "$folder/stderr") | md5sum)
+    echo "TMPDIR=$tmpdir: ${sum%% *}"
+  done
+}
+
+{ runs "$native" && environment_runs "$native"; } >"$work/native.md5"
+{ runs "node $wasm" && environment_runs "node $wasm"; } >"$work/wasm.md5"
 if ! diff "$work/native.md5" "$work/wasm.md5"; then
   echo "the WebAssembly program's bytes differ from the native program's"
   exit 1
