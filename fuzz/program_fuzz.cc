@@ -7,9 +7,12 @@
 // for the output-file name prompt, and finds two blank lines there, then the
 // name "prompted.txt".
 //
-// Each input runs twice, each time in a freshly made scratch folder that is
-// removed once the input is checked, and
-// what must always hold is checked:
+// Each input runs twice, each time in a freshly made scratch folder, and
+// what must always hold is checked. The folder is in a file system held in
+// memory, so that an execution touches no disk; built with
+// LPPLOT_FUZZ_MACHINE_FILES (the target program_machine_fuzz) it is a real
+// folder of the machine, removed once the input is checked, for what only
+// the machine's own file system does (its calls, links and locks):
 //  - the status is 0 or 1; a status of 1 comes with exactly one well-formed
 //    fatal report on standard error, or with an option error line alone;
 //    a status of 0 with nothing on standard error (unless "-o ERR" sent the
@@ -19,8 +22,8 @@
 //    normal table consists of records of one to four value fields;
 //  - the data file is never changed, the copy of standard input is removed
 //    after a normal captured run and kept after every early end, and no file
-//    other than those the run may make appears in the scratch folder or in
-//    the current folder;
+//    other than those the run may make appears in the scratch folder or
+//    anywhere else;
 //  - the second run gives the same status, streams and files as the first,
 //    so a run leaves no state behind.
 // Words that would reach outside the scratch folder (a '/' in them, "." and
@@ -45,6 +48,7 @@
 
 #include "base/buffer_platform.h"
 #include "base/file_ref.h"
+#include "base/memory_file_system.h"
 #include "core/plot_request.h"
 #include "front_end/command_line.h"
 #include "front_end/run_program.h"
@@ -64,6 +68,7 @@ constexpr std::size_t kMostWords = 16;
   std::abort();
 }
 
+#if LPPLOT_FUZZ_MACHINE_FILES
 // The scratch folder of this process. It is made afresh for every run and
 // removed at the end of every input, so a fuzzing session that is stopped
 // (a time limit, a signal between inputs) leaves nothing behind.
@@ -83,6 +88,8 @@ struct ScratchRemoval {
     fs::remove_all(scratch_folder(), ignored);
   }
 };
+
+#endif
 
 std::string upper_stem(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -116,6 +123,7 @@ std::string confined(std::string word) {
   return word;
 }
 
+#if LPPLOT_FUZZ_MACHINE_FILES
 bool present(const fs::path& path) {
   std::error_code ignored;  // a name too long to look up is not there
   return fs::exists(fs::symlink_status(path, ignored));
@@ -125,6 +133,7 @@ std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+#endif
 
 // The lines of `text`, each ended by CR LF; nullopt when anything follows
 // the last CR LF.
@@ -215,6 +224,7 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+#if LPPLOT_FUZZ_MACHINE_FILES
 Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const std::string& body) {
   const fs::path& folder = scratch_folder();
   fs::remove_all(folder);
@@ -235,10 +245,64 @@ Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const s
   return outcome;
 }
 
+// The names of the current folder that a run could make, with whether each
+// was there before the runs.
+struct Outside {
+  std::vector<fs::path> names;
+  std::vector<bool> existed;
+};
+
+Outside look_outside(const std::vector<std::string>& words) {
+  Outside outside;
+  for (std::string_view name : {kCopyName, kPromptedName}) outside.names.emplace_back(name);
+  for (const std::string& w : words) {
+    if (!w.empty()) outside.names.emplace_back(w);
+  }
+  for (const fs::path& p : outside.names) outside.existed.push_back(present(p));
+  return outside;
+}
+
+void check_outside(const Outside& outside) {
+  for (std::size_t i = 0; i < outside.names.size(); ++i) {
+    if (!outside.existed[i] && present(outside.names[i])) {
+      fail("a file was made outside the scratch folder");
+    }
+  }
+}
+#else
+Outcome run_once(const std::vector<std::string>& words, bool from_stdin, const std::string& body) {
+  const fs::path folder = "/scratch";
+  lpplot::BufferPlatform platform(from_stdin ? body : std::string(kPromptInput),
+                                  lpplot::FileStore::kMemory);
+  lpplot::MemoryFileSystem& files = *platform.memory_files();
+  if (files.make_folders(folder) != 0) fail("the scratch folder cannot be made");
+  if (!from_stdin && files.write_file(folder / kDataName, body) != 0) {
+    fail("the data file cannot be made");
+  }
+  Outcome outcome;
+  outcome.status = lpplot::run_program(words, platform, folder);
+  outcome.out = platform.output().written();
+  outcome.err = platform.error().written();
+  for (const lpplot::MemoryFileSystem::Entry& entry : files.list(folder)) {
+    if (entry.kind != lpplot::FileKind::kRegular || entry.link) {
+      fail("the run left something that is not a file");
+    }
+    outcome.files[entry.name] = files.read_file(folder / entry.name).value();
+  }
+  // The root holds the scratch folder and the empty temporary folder alone.
+  if (files.list("/").size() != 2 || !files.list(files.temporary_folder()).empty()) {
+    fail("a file was made outside the scratch folder");
+  }
+  return outcome;
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+#if LPPLOT_FUZZ_MACHINE_FILES
   const ScratchRemoval removal;
+#endif
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto line_end = input.find('\n');
   std::string_view line = input.substr(0, line_end);
@@ -255,24 +319,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const bool captured = words.size() < 2 || words[1].starts_with('-');
 
+#if LPPLOT_FUZZ_MACHINE_FILES
   // The names a run may create: the copy of standard input and the output
   // file. None of them may appear in the current folder.
-  std::vector<fs::path> outside;
-  for (std::string_view name : {kCopyName, kPromptedName}) outside.emplace_back(name);
-  for (const std::string& w : words) {
-    if (!w.empty()) outside.emplace_back(w);
-  }
-  std::vector<bool> existed;
-  for (const fs::path& p : outside) existed.push_back(present(p));
-
+  const Outside outside = look_outside(words);
+#endif
   const Outcome first = run_once(words, from_stdin, body);
   const Outcome second = run_once(words, from_stdin, body);
   if (!(first == second)) fail("a second run of the same input differs");
-  for (std::size_t i = 0; i < outside.size(); ++i) {
-    if (!existed[i] && present(outside[i])) {
-      fail("a file was made outside the scratch folder");
-    }
-  }
+#if LPPLOT_FUZZ_MACHINE_FILES
+  check_outside(outside);
+#endif
 
   const Outcome& o = first;
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What only real processes can show about the files a run holds open:
 # captured runs side by side in one folder, a pipeline of two captured runs,
-# entries planted under the copy's name, and the output that is standard
-# input's file. Every run that could hang runs under a timeout. As root the
+# entries planted under the copy's name, the output that is standard
+# input's or standard output's file, the output named like a live copy,
+# and captured runs killed part-way. Every run that could hang runs under a timeout. As root the
 # concurrent runs are made once more as the user "nobody" (status 77,
 # skipped, where setpriv is missing).
 #   tests/descriptor_checks.sh path/to/lpplot
@@ -157,16 +158,28 @@ for name in d.dat d_link.dat; do
 done
 rm -f plot_tmp.zz1
 
-# /dev/stdout as the output file is standard output's file, not standard
-# input's: the run writes the file page there, as it would into a file.
-timeout 20 "$bin" -y 2 -o page.txt <d.dat >/dev/null 2>err.txt
-timeout 20 "$bin" -y 2 -o /dev/stdout <d.dat >out.txt 2>err.txt
-status=$?
-if [ "$status" = 0 ] && [ ! -s err.txt ] && cmp -s page.txt out.txt; then
-  pass "-o /dev/stdout with the data on standard input"
-else
-  fail "-o /dev/stdout with the data on standard input: status $status, $(head -c 200 err.txt)"
-fi
+# The file standard output (or standard error) writes is refused as the
+# output file before anything is written to it, by its name or another:
+# the console's own bytes would otherwise land inside the page.
+for redirect in "-o y >y" "-o /dev/stdout >y" "-o y 2>y"; do
+  rm -f y
+  eval "timeout 20 \"\$bin\" -y 2 $redirect <d.dat" >out.txt 2>err.txt
+  status=$?
+  name=${redirect#-o }
+  name=${name%% *}
+  expected="\r\nrun-time error F6422: OPEN($name)\r\n- output file is standard output\r\n"
+  case $redirect in
+    *2\>y) got=$(cat y; echo .) ;;
+    *) got=$(cat err.txt; echo .) ;;
+  esac
+  if [ "$status" = 1 ] && [ "$got" = "$(printf "$expected"; echo .)" ] &&
+    { [[ $redirect == *2\>y ]] || [ ! -s y ]; }; then
+    pass "output $redirect: refused, nothing written"
+  else
+    fail "output $redirect: status $status, $(head -c 200 err.txt y)"
+  fi
+done
+rm -f plot_tmp.zz1
 
 # A pipe is never refused for being standard input, even as the output.
 printf '1 2\n2 3\n' | timeout 20 "$bin" -n -o /dev/stdin >out.txt 2>err.txt
@@ -176,5 +189,100 @@ if [ "$status" = 0 ] && [ ! -s err.txt ]; then
 else
   fail "-o /dev/stdin with standard input a pipe: status $status, $(head -c 200 err.txt)"
 fi
+
+# --- the live copy of a captured run ----------------------------------------------------
+# A run whose output file is the copy's name waits for the folder's lock
+# while a captured run there holds its copy: here the captured run writes
+# its page into a FIFO nobody reads yet, so it holds the lock until the
+# FIFO is read, and the copy must stay the data until then.
+mkdir live
+cd live || exit 1
+printf '1 2\n2 3\n3 1\n' >d.dat
+mkfifo page.fifo
+"$bin" d.dat -y 2 -o ref.txt
+timeout 30 "$bin" -y 2 -o page.fifo <d.dat >/dev/null 2>err1.txt &
+first=$!
+for _ in $(seq 200); do [ -e plot_tmp.zz1 ] && break; sleep 0.05; done
+timeout 30 "$bin" d.dat -y 2 -o plot_tmp.zz1 >/dev/null 2>err2.txt &
+second=$!
+sleep 1
+copy_kept=no
+cmp -s d.dat plot_tmp.zz1 && kill -0 "$second" 2>/dev/null && copy_kept=yes
+timeout 20 cat page.fifo >page.txt
+wait "$first"
+first_status=$?
+wait "$second"
+second_status=$?
+if [ "$copy_kept" = yes ] && [ "$first_status" = 0 ] && [ "$second_status" = 0 ] &&
+  [ ! -s err1.txt ] && [ ! -s err2.txt ] && cmp -s ref.txt page.txt && cmp -s ref.txt plot_tmp.zz1; then
+  pass "-o plot_tmp.zz1 waits for the captured run that holds its copy"
+else
+  fail "-o plot_tmp.zz1 beside a live copy: copy kept $copy_kept, statuses $first_status $second_status"
+fi
+cd "$work" || exit 1
+
+# --- a captured run ended part-way -------------------------------------------------------
+# The copy appears only whole. Held back by two seconds at its second
+# write into a file named plot_tmp.zz1, or at the linkat that names the
+# copy, and killed meanwhile, a run leaves no part of the data under that
+# name, and after SIGTERM nothing at all.
+mkdir killed
+cd killed || exit 1
+# About 8 MB, so that the copy takes long enough to be killed part-way.
+awk 'BEGIN { for (i = 1; i <= 600000; i++) print i, i % 13, i % 7 }' >big.dat
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+  for held in "write:when=2:-P $PWD/plot_tmp.zz1" "linkat:when=1:"; do
+    for signal in KILL TERM; do
+      rm -f plot_tmp.zz1 .plot_tmp.zz1.*
+      call=${held%%:*}
+      rest=${held#*:}
+      when=${rest%%:*}
+      path_filter=${rest#*:}
+      # shellcheck disable=SC2086
+      strace -qq -o /dev/null $path_filter -e "inject=$call:delay_enter=2000000:$when" \
+        "$bin" -n <big.dat >/dev/null 2>&1 &
+      run=$!
+      sleep 1
+      # The traced program is strace's child; the signal goes to it.
+      pkill -"$signal" -P "$run" 2>/dev/null
+      wait "$run" 2>/dev/null
+      left=$(ls -A | grep -v '^big\.dat$' | tr '\n' ' ')
+      if [ -z "$left" ] || { [ "$left" = "plot_tmp.zz1 " ] && cmp -s big.dat plot_tmp.zz1; }; then
+        pass "SIG$signal while the copy is held at $call: no part of it left"
+      else
+        fail "SIG$signal while the copy is held at $call: left $left"
+      fi
+    done
+  done
+else
+  skip "a captured run held back and killed: strace cannot trace here"
+fi
+# Kills at random moments, SIGKILL among them, for at most 20 seconds:
+# every plot_tmp.zz1 left is the whole input.
+bad=0
+rounds=0
+deadline=$((SECONDS + 20))
+while [ "$rounds" -lt 150 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  rm -f plot_tmp.zz1
+  signals=(KILL TERM INT HUP)
+  signal=${signals[RANDOM % 4]}
+  "$bin" -n <big.dat >/dev/null 2>&1 &
+  run=$!
+  sleep "$(printf '0.%03d' $((RANDOM % 30)))"
+  kill -"$signal" "$run" 2>/dev/null
+  wait "$run" 2>/dev/null
+  rounds=$((rounds + 1))
+  if [ -e plot_tmp.zz1 ] && ! cmp -s big.dat plot_tmp.zz1; then
+    bad=$((bad + 1))
+    echo "  round $rounds, SIG$signal: plot_tmp.zz1 of $(wc -c <plot_tmp.zz1) bytes"
+  fi
+  if [ "$signal" != KILL ] && ls -A | grep -q '^\.plot_tmp\.zz1\.'; then
+    bad=$((bad + 1))
+    echo "  round $rounds, SIG$signal: a temporary name left"
+  fi
+done
+if [ "$bad" = 0 ]; then pass "$rounds captured runs killed at random: every copy left whole"; else
+  fail "$rounds captured runs killed at random: $bad left a part"; fi
+cd "$work" || exit 1
 
 end_checks

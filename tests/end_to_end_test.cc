@@ -1,5 +1,6 @@
 // Runs every case file of tests/cases (format: tests/cases/README.md) through
-// the whole program, in process, in a fresh folder of its own.
+// the whole program, in process, in a fresh folder of its own: in memory,
+// or on the machine for the cases that name the machine's own devices.
 //
 // With LPPLOT_CASE_PROGRAM set to a built lpplot, each case runs that binary
 // as a process instead, behind the words of LPPLOT_CASE_PREFIX (split at
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,13 +199,6 @@ struct Outcome {
   int status = 0;
 };
 
-Outcome run_in_process(const std::vector<std::string>& words, const std::string& stdin_bytes,
-                       const fs::path& folder) {
-  BufferPlatform platform(stdin_bytes);
-  const int status = run_program(words, platform, folder);
-  return {platform.output().written(), platform.error().written(), status};
-}
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
@@ -271,24 +267,114 @@ bool runs_on_windows([[maybe_unused]] const std::string& program) {
 #endif
 }
 
+// The folder a case runs in, on the machine or in memory, as the case's
+// sections make it and read it afterwards.
+class CaseFolder {
+ public:
+  virtual ~CaseFolder() = default;
+  virtual void make_file(const std::string& name, const std::string& bytes) = 0;
+  virtual void make_folder(const std::string& name) = 0;
+  // The contents of a regular file, or nullopt.
+  virtual std::optional<std::string> contents(const std::string& name) = 0;
+  // Whether anything has the name (a link that leads nowhere included).
+  virtual bool has_entry(const std::string& name) = 0;
+  // Whether the name leads to something.
+  virtual bool leads_somewhere(const std::string& name) = 0;
+};
+
+class MachineFolder final : public CaseFolder {
+ public:
+  explicit MachineFolder(fs::path folder) : folder_(std::move(folder)) {
+    remove_folder(folder_);
+    fs::create_directories(folder_);
+  }
+  ~MachineFolder() override { remove_folder(folder_); }
+  const fs::path& path() const { return folder_; }
+
+  void make_file(const std::string& name, const std::string& bytes) override {
+    write_file(folder_ / path_from_name(name), bytes);
+  }
+  void make_folder(const std::string& name) override {
+    fs::create_directories(test_path(folder_ / path_from_name(name)));
+  }
+  std::optional<std::string> contents(const std::string& name) override {
+    const fs::path path = folder_ / path_from_name(name);
+    if (!fs::exists(path)) return std::nullopt;
+    return read_file(path);
+  }
+  bool has_entry(const std::string& name) override {
+    return fs::exists(fs::symlink_status(folder_ / path_from_name(name)));
+  }
+  bool leads_somewhere(const std::string& name) override {
+    return fs::exists(folder_ / path_from_name(name));
+  }
+
+ private:
+  fs::path folder_;
+};
+
+class MemoryFolder final : public CaseFolder {
+ public:
+  MemoryFolder(MemoryFileSystem& files, fs::path folder)
+      : files_(files), folder_(std::move(folder)) {
+    EXPECT_EQ(files_.make_folders(folder_), 0);
+  }
+  void make_file(const std::string& name, const std::string& bytes) override {
+    EXPECT_EQ(files_.write_file(folder_ / name, bytes), 0) << name;
+  }
+  void make_folder(const std::string& name) override {
+    EXPECT_EQ(files_.make_folders(folder_ / name), 0) << name;
+  }
+  std::optional<std::string> contents(const std::string& name) override {
+    return files_.read_file(folder_ / name);
+  }
+  bool has_entry(const std::string& name) override {
+    const fs::path path = folder_ / name;
+    for (const MemoryFileSystem::Entry& entry : files_.list(path.parent_path())) {
+      if (entry.name == path.filename().string()) return true;
+    }
+    return false;
+  }
+  bool leads_somewhere(const std::string& name) override {
+    return files_.identify(folder_ / name).error == 0;
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  fs::path folder_;
+};
+
 TEST_P(EndToEnd, Case) {
   const Case c = read_case(GetParam());
   const std::string program = environment("LPPLOT_CASE_PROGRAM");
-  if (!c.posix_only.empty() && runs_on_windows(program)) {
+  const bool on_windows = runs_on_windows(program);
+  if (!c.posix_only.empty() && on_windows) {
     GTEST_SKIP() << "POSIX-only case, not run on Windows: " << c.posix_only;
   }
-  const fs::path folder = unique_temporary_path("lpplot_case_" + c.title);
-  remove_folder(folder);
-  fs::create_directories(folder);
+  // In process, a case runs on files in memory, unless it names a device of
+  // the machine (those cases are the POSIX-only ones) or runs on Windows,
+  // whose names the memory's POSIX paths do not follow.
+  const bool in_memory = program.empty() && c.posix_only.empty() && !on_windows;
+  BufferPlatform platform(std::string(), in_memory ? FileStore::kMemory : FileStore::kMachine);
+  std::unique_ptr<CaseFolder> folder;
+  fs::path folder_path;
+  if (in_memory) {
+    folder_path = "/case";
+    folder = std::make_unique<MemoryFolder>(*platform.memory_files(), folder_path);
+  } else {
+    auto machine = std::make_unique<MachineFolder>(unique_temporary_path("lpplot_case_" + c.title));
+    folder_path = machine->path();
+    folder = std::move(machine);
+  }
 
   std::string stdin_bytes;
   std::string expected_out;
   std::string expected_err;
   for (const Section& s : c.sections) {
     if (s.kind == "file") {
-      write_file(folder / path_from_name(s.name), s.bytes);
+      folder->make_file(s.name, s.bytes);
     } else if (s.kind == "dir") {
-      fs::create_directories(test_path(folder / path_from_name(s.name)));
+      folder->make_folder(s.name);
     } else if (s.kind == "stdin") {
       stdin_bytes = s.bytes;
     } else if (s.kind == "stdout") {
@@ -300,25 +386,30 @@ TEST_P(EndToEnd, Case) {
 
   std::vector<std::string> words{"lpplot"};
   words.insert(words.end(), c.args.begin(), c.args.end());
-  const Outcome outcome = program.empty() ? run_in_process(words, stdin_bytes, folder)
-                                          : run_as_process(program, words, stdin_bytes, folder);
+  Outcome outcome;
+  if (program.empty()) {
+    platform.input().set_contents(stdin_bytes);
+    outcome.status = run_program(words, platform, folder_path);
+    outcome.out = platform.output().written();
+    outcome.err = platform.error().written();
+  } else {
+    outcome = run_as_process(program, words, stdin_bytes, folder_path);
+  }
 
   EXPECT_EQ(visible(outcome.out), visible(expected_out)) << "standard output";
   EXPECT_EQ(visible(outcome.err), visible(expected_err)) << "standard error";
   EXPECT_EQ(outcome.status, c.status) << "exit status";
   for (const Section& s : c.sections) {
     if (s.kind == "expect") {
-      const fs::path path = folder / path_from_name(s.name);
-      ASSERT_TRUE(fs::exists(path)) << s.name << " is missing";
-      EXPECT_EQ(visible(read_file(path)), visible(s.bytes)) << "file " << s.name;
+      const std::optional<std::string> bytes = folder->contents(s.name);
+      ASSERT_TRUE(bytes.has_value()) << s.name << " is missing";
+      EXPECT_EQ(visible(*bytes), visible(s.bytes)) << "file " << s.name;
     } else if (s.kind == "absent") {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(folder / path_from_name(s.name))))
-          << s.name << " should not exist";
+      EXPECT_FALSE(folder->has_entry(s.name)) << s.name << " should not exist";
     } else if (s.kind == "present") {
-      EXPECT_TRUE(fs::exists(folder / path_from_name(s.name))) << s.name << " should exist";
+      EXPECT_TRUE(folder->leads_somewhere(s.name)) << s.name << " should exist";
     }
   }
-  remove_folder(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_files()),

@@ -1,16 +1,21 @@
 #include "record_io/output_destination.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <span>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/buffer_platform.h"
+#include "base/folder_lock.h"
+#include "base/io_failure.h"
 #include "record_io/table_records.h"
 #include "support/scratch_folder.h"
 
@@ -30,9 +35,9 @@ std::string visible_name(std::string_view text) {
 // chose, or null.
 Status open_and_choose(Destinations& destinations, Platform& platform, std::string_view name,
                        const fs::path& folder, OutputDestination*& chosen,
-                       std::span<const FileIdentity> inputs = {}) {
+                       const OutputGuard& guard = {}) {
   const StatusOr<OutputDestination*> opened =
-      open_output_file(destinations, platform, name, folder, inputs);
+      open_output_file(destinations, platform, name, folder, guard);
   chosen = opened.ok() ? opened.value() : nullptr;
   return opened.ok() ? Status::Ok() : opened.status();
 }
@@ -280,7 +285,8 @@ TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
     const FileIdentity inputs[] = {input.file->identity()};
     Destinations d(platform_);
     OutputDestination* chosen = nullptr;
-    const Status s = open_and_choose(d, platform_, c.output, folder_, chosen, inputs);
+    const Status s =
+        open_and_choose(d, platform_, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOutputIsDataFile);
@@ -295,6 +301,113 @@ TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(read_file(folder_ / "LINE"), "1 2\n");
   }
 }
+
+// The file standard output or standard error writes is refused as the
+// output file before anything is written to it: the console's bytes would
+// land at their own offset inside the page.
+TEST_F(OutputDestinationTest, OutputThatAStandardStreamWritesIsRefused) {
+  write_file(folder_ / "y", "old");
+  write_file(folder_ / "other", "");
+  struct Case {
+    const char* stream_file;  // the file standard output or error writes
+    bool error_stream;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"y", false, true}, {"y", true, true}, {"other", false, false}, {"other", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stream_file) + (c.error_stream ? " on standard error" : ""));
+    BufferPlatform platform;
+    Opened stream = platform.open(folder_ / c.stream_file, OpenMode::kRead);
+    ASSERT_NE(stream.file, nullptr);
+    (c.error_stream ? platform.error() : platform.output()).set_identity(stream.file->identity());
+    Destinations d(platform);
+    OutputDestination* chosen = nullptr;
+    const Status s = open_and_choose(d, platform, "y", folder_, chosen);
+    if (c.refused) {
+      ASSERT_TRUE(s.fatal());
+      EXPECT_EQ(io_failure_report(s.failure()),
+                "\r\nrun-time error F6422: OPEN(y)\r\n- output file is standard output\r\n");
+      EXPECT_EQ(read_file(folder_ / "y"), "old");
+    } else {
+      ASSERT_TRUE(s.ok());
+      ASSERT_TRUE(chosen->write_record(" A").ok());
+    }
+    (void)close_all_destinations(d);
+    if (!c.refused) {
+      EXPECT_EQ(read_file(folder_ / "y"), " A\r\n");
+    }
+  }
+}
+
+// An output file named like the copy of standard input is opened only under
+// its folder's lock, waited for as a captured run waits (the line on a
+// terminal), except in the folder whose lock the run already holds.
+TEST_F(OutputDestinationTest, OutputNamedLikeTheCopyTakesTheFolderLock) {
+  struct Case {
+    std::string name;
+    bool run_holds_the_lock;
+    bool waits;
+  };
+  const Case cases[] = {{"plot_tmp.zz1", false, true},
+                        {"plot_tmp.zz1", true, false},
+                        {"plot_tmp.zz2", false, false},
+                        {" plot_tmp.zz1 ", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.run_holds_the_lock ? ", lock held" : ""));
+    BufferPlatform platform;
+    platform.make_locks_wait();
+    platform.error().set_terminal(true);
+    OutputGuard guard;
+    if (c.run_holds_the_lock) guard.locked_folder = platform.identify(folder_);
+    Destinations d(platform);
+    OutputDestination* chosen = nullptr;
+    ASSERT_TRUE(open_and_choose(d, platform, c.name, folder_, chosen, guard).ok());
+    EXPECT_EQ(platform.error().written(), c.waits ? std::string(kWaitingLine) : "");
+    // Where folders cannot be locked the output goes on without the lock.
+    EXPECT_EQ(d.output_file.holds_folder_lock(), c.waits && kFolderLocks);
+    ASSERT_TRUE(close_all_destinations(d).ok());
+    EXPECT_FALSE(d.output_file.holds_folder_lock()) << "the lock outlived the output";
+  }
+}
+
+#ifndef _WIN32
+// A platform that runs `hook` once, just before the first opening of `path`:
+// the moment a look at the name before the opening would have been taken.
+class SwappingPlatform : public BufferPlatform {
+ public:
+  SwappingPlatform(fs::path path, std::function<void()> hook)
+      : path_(std::move(path)), hook_(std::move(hook)) {}
+  Opened open(const fs::path& path, OpenMode mode) override {
+    if (path == path_ && hook_) std::exchange(hook_, nullptr)();
+    return BufferPlatform::open(path, mode);
+  }
+
+ private:
+  fs::path path_;
+  std::function<void()> hook_;
+};
+
+// What the output is, is decided by its opening: a link that named a FIFO
+// and names an old regular file by the time it is opened still has that
+// file emptied at the first record, so no tail of the old contents stays.
+TEST_F(OutputDestinationTest, TheOpeningDecidesWhatTheOutputIs) {
+  const fs::path link = folder_ / "out.txt";
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  write_file(folder_ / "file", std::string(1000, 'o'));
+  fs::create_symlink("fifo", link);
+  SwappingPlatform platform(link, [&] {
+    fs::remove(link);
+    fs::create_symlink("file", link);
+  });
+  Destinations d(platform);
+  OutputDestination* chosen = nullptr;
+  ASSERT_TRUE(open_and_choose(d, platform, "out.txt", folder_, chosen).ok());
+  ASSERT_TRUE(chosen->write_record(" A").ok());
+  ASSERT_TRUE(close_all_destinations(d).ok());
+  EXPECT_EQ(read_file(folder_ / "file"), " A\r\n");
+}
+#endif
 
 // When the system cannot tell what the output or an input is, the run stops
 // with the system's text: an unchecked output could be the data. A device
@@ -322,7 +435,8 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
     const FileIdentity inputs[] = {c.input_unknown ? FileIdentity{EIO} : FileIdentity{}};
     Destinations d(platform);
     OutputDestination* chosen = nullptr;
-    const Status s = open_and_choose(d, platform, c.output, folder_, chosen, inputs);
+    const Status s =
+        open_and_choose(d, platform, c.output, folder_, chosen, OutputGuard{inputs, std::nullopt});
     if (c.refused) {
       ASSERT_TRUE(s.fatal());
       EXPECT_EQ(s.failure().number, kOpenRefused);

@@ -11,8 +11,16 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/buffer_platform.h"
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/posix_platform.h"
+#endif
 #include "support/scratch_folder.h"
 
 namespace lpplot {
@@ -177,6 +185,71 @@ TEST_F(NativePlatformTest, TemporaryFilesFollowTmpdir) {
   } else {
     ::unsetenv("TMPDIR");
   }
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Staged under a temporary name, as on a file system that makes no unnamed
+// files: until the file is put in place only ".plot_tmp.zz1.PID.N" is
+// there, and SIGINT, SIGTERM or SIGHUP that end the program meanwhile take
+// it away too; SIGKILL, which no program can answer, leaves the temporary
+// name alone. The file's own name never appears. A child holds the staged
+// file, so the signal ends the child, as it would end the program.
+TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
+  if (!kChildProcesses) GTEST_SKIP() << "no child processes under node";
+  struct Case {
+    int signal;
+    bool temporary_left;
+  };
+  const fs::path target = folder_ / "plot_tmp.zz1";
+  for (const Case c :
+       {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGKILL, true}}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      // As a shell starts a program, whatever this test was started to ignore.
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      PosixPlatform platform(PosixPlatformOptions{.staged_names = StagedNames::kTemporaryName});
+      Staged staged = platform.stage(target);
+      if (staged.file == nullptr || staged.file->write_all("1 2\n").error != 0) ::_exit(101);
+      const char byte = 'r';
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(102);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    EXPECT_EQ(got, 1) << "signal " << c.signal;
+    std::vector<std::string> names = names_in(folder_);
+    ASSERT_EQ(names.size(), 1u) << "signal " << c.signal;
+    EXPECT_TRUE(names[0].starts_with(".plot_tmp.zz1." + std::to_string(child) + ".")) << names[0];
+    ASSERT_EQ(::kill(child, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "signal " << c.signal;
+    EXPECT_EQ(names_in(folder_).size(), c.temporary_left ? 1u : 0u) << "signal " << c.signal;
+    EXPECT_FALSE(fs::exists(target)) << "signal " << c.signal;
+    for (const std::string& name : names_in(folder_)) fs::remove(folder_ / name);
+  }
+  // Put in place, the file has its own name alone, and a signal after that
+  // leaves it be.
+  PosixPlatform platform(PosixPlatformOptions{.staged_names = StagedNames::kTemporaryName});
+  Staged staged = platform.stage(target);
+  ASSERT_NE(staged.file, nullptr) << staged.error;
+  ASSERT_EQ(staged.file->write_all("1 2\n").error, 0);
+  ASSERT_EQ(staged.file->put_in_place(), 0);
+  EXPECT_EQ(names_in(folder_), std::vector<std::string>{"plot_tmp.zz1"});
+  EXPECT_EQ(read_file(target), "1 2\n");
 }
 #endif
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The system calls of a run, under strace: the data file (or the copy of
 # standard input) is opened exactly once, every pass over it begins with a
-# successful seek to its start on that descriptor, the copy is made
-# exclusively without following a link, and the output is emptied with
+# successful seek to its start on that descriptor, the copy is made without
+# a name and takes its name only once whole, and the output is emptied with
 # ftruncate on its own descriptor, never by name. Status 77 (skipped) where
 # strace is missing or may not trace.
 #   tests/strace_checks.sh path/to/lpplot
@@ -39,7 +39,7 @@ only_opening() {
 # other seek, R a read, W a write.
 calls_on() {
   awk -v fd="$1" -v name="\"$3\"" '
-    !opened { opened = index($0, name) > 0; next }
+    !opened { opened = index($0, name) > 0 && $0 ~ ("= " fd "$"); next }
     $2 ~ "^lseek\\(" fd "," { print ($0 ~ /lseek\([0-9]+, 0, SEEK_SET\) += 0$/) ? "L" : "X"; next }
     $2 ~ "^read\\(" fd "," { print "R"; next }
     $2 ~ "^write\\(" fd "," { print "W" }' "$2" | tr -d '\n'
@@ -71,17 +71,52 @@ fi
 check_output "named data file" named.trace out.txt
 
 printf 'old\n' >out.txt
-strace -f -qq -e trace=$calls -o captured.trace "$bin" -y 2 -o out.txt <data.dat >/dev/null 2>&1
-fd=$(only_opening plot_tmp.zz1 captured.trace)
-sequence=$([ -n "$fd" ] && calls_on "$fd" captured.trace plot_tmp.zz1)
-if [ -n "$fd" ] && grep -E 'open(at)?\(.*"plot_tmp.zz1"' captured.trace | grep -q 'O_EXCL' &&
-  grep -E 'open(at)?\(.*"plot_tmp.zz1"' captured.trace | grep -q 'O_NOFOLLOW' &&
+strace -f -qq -e trace=$calls,linkat -o captured.trace "$bin" -y 2 -o out.txt <data.dat >/dev/null 2>&1
+# The copy is made without a name in the folder and named only when whole:
+# its one opening is O_TMPFILE's, and the name comes by linkat afterwards.
+unnamed=$(grep -E 'open(at)?\(AT_FDCWD, "\.", .*O_TMPFILE' captured.trace)
+fd=$([ "$(grep -c . <<<"$unnamed")" = 1 ] && sed -n 's/.*= \([0-9][0-9]*\)$/\1/p' <<<"$unnamed")
+sequence=$([ -n "$fd" ] && calls_on "$fd" captured.trace .)
+if [ -n "$fd" ] && ! grep -qE 'open(at)?\(.*"plot_tmp.zz1"' captured.trace &&
+  grep -qE "^[0-9]+ +linkat\(AT_FDCWD, \"/proc/self/fd/$fd\", AT_FDCWD, \"plot_tmp.zz1\", AT_SYMLINK_FOLLOW\) = 0" captured.trace &&
   [[ $sequence =~ ^W+L(LR+){3}$ ]]; then
-  pass "captured run: the copy made once, exclusively, and each pass begins with a seek"
+  pass "captured run: the copy made once, unnamed, named whole, and each pass begins with a seek"
 else
   fail "captured run: descriptor '${fd:-none}', calls on it '$sequence'"
-  grep -E 'plot_tmp' captured.trace
+  grep -E 'plot_tmp|O_TMPFILE' captured.trace
 fi
 check_output "captured run" captured.trace out.txt
+
+# What the output is, is decided by its one opening, never by a look at its
+# name before: the opening of the output's name is held back by two seconds
+# (strace's delay, on that name alone), and the link it names is swapped
+# meanwhile, from a regular file to a FIFO and back.
+"$bin" data.dat -o page.txt >/dev/null 2>&1
+for swap in "file to FIFO" "FIFO to file"; do
+  rm -f out.lnk fifo old got
+  mkfifo fifo
+  for i in $(seq 400); do echo "old contents, line $i"; done >old
+  case $swap in
+    "file to FIFO") ln -s old out.lnk ;;
+    *) ln -s fifo out.lnk ;;
+  esac
+  timeout 20 strace -qq -o /dev/null -P out.lnk -e inject=openat:delay_enter=2000000 \
+    "$bin" data.dat -o out.lnk >/dev/null 2>err.txt &
+  run=$!
+  sleep 0.7
+  case $swap in
+    "file to FIFO") ln -sfn fifo out.lnk && timeout 10 cat fifo >got ;;
+    *) ln -sfn old out.lnk ;;
+  esac
+  wait "$run"
+  status=$?
+  [ "$swap" = "FIFO to file" ] && cp old got
+  # strace tells on standard error where the link led when it started.
+  if [ "$status" = 0 ] && ! grep -qv '^strace: ' err.txt && cmp -s page.txt got; then
+    pass "output link swapped from $swap before its opening: the page whole where it went"
+  else
+    fail "output link swapped from $swap before its opening: status $status, $(head -c 200 err.txt)"
+  fi
+done
 
 end_checks

@@ -67,13 +67,17 @@ TEST(WindowsPlatform, LiteralPaths) {
       {L"\\\\server\\share\\f", L"\\\\?\\UNC\\server\\share\\f"},
       {L"\\\\?\\C:\\as\\it\\is", L"\\\\?\\C:\\as\\it\\is"},
       {L"\\\\.\\COM1", L"\\\\.\\COM1"},
-      {L"C:relative", L"C:relative"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(literal_path(c.path).native(), c.literal) << fs::path(c.path).string();
   }
   const std::wstring here = fs::current_path().native();
   EXPECT_EQ(literal_path(L"f.txt").native(), L"\\\\?\\" + here + L"\\f.txt");
+  // A drive-relative name is taken in the drive's current folder, this one
+  // for the drive of this folder.
+  const std::wstring drive = fs::current_path().root_name().native();
+  EXPECT_EQ(literal_path(drive + L"PRN").native(), L"\\\\?\\" + here + L"\\PRN");
+  EXPECT_EQ(literal_path(drive + L"sub\\nul.txt").native(), L"\\\\?\\" + here + L"\\sub\\nul.txt");
 }
 
 class WindowsFilesTest : public ScratchFolderTest {
@@ -132,6 +136,41 @@ TEST_F(WindowsFilesTest, TemporaryFileLeavesNothingBehind) {
     if (entry.path().filename().string().starts_with("lpplot-")) ++left;
   }
   EXPECT_EQ(left, 0u);
+}
+
+// A staged file has only a temporary name until it is put in place; then
+// it is the file its own name opens, as the guard of the outputs compares
+// them, and a staged file closed before that leaves no name at all.
+TEST_F(WindowsFilesTest, StagedFileTakesItsNameWhole) {
+  const fs::path target = folder_ / "plot_tmp.zz1";
+  const auto entries = [this] {
+    std::vector<std::wstring> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      found.push_back(entry.path().filename().native());
+    }
+    return found;
+  };
+  Staged dropped = platform_->stage(target);
+  ASSERT_NE(dropped.file, nullptr) << dropped.error;
+  ASSERT_EQ(dropped.file->write_all("part").error, 0);
+  EXPECT_EQ(dropped.file->close(), 0);
+  EXPECT_EQ(entries(), std::vector<std::wstring>{});
+
+  Staged staged = platform_->stage(target);
+  ASSERT_NE(staged.file, nullptr) << staged.error;
+  ASSERT_EQ(staged.file->write_all("1 2\n").error, 0);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_TRUE(entries()[0].starts_with(L".plot_tmp.zz1.")) << entries()[0];
+  EXPECT_FALSE(fs::exists(target));
+  ASSERT_EQ(staged.file->put_in_place(), 0);
+  EXPECT_EQ(entries(), std::vector<std::wstring>{L"plot_tmp.zz1"});
+  EXPECT_EQ(read_file(target), "1 2\n");
+  Opened by_name = platform_->open(target, OpenMode::kWriteCreate);
+  ASSERT_NE(by_name.file, nullptr) << by_name.error;
+  EXPECT_TRUE(same_file(staged.file->identity(), by_name.file->identity()));
+  EXPECT_EQ(by_name.file->close(), 0);
+  EXPECT_EQ(staged.file->close(), 0);
+  EXPECT_EQ(staged.file->identity().error, EBADF);
 }
 
 TEST(WindowsPlatform, FolderLockNames) {
@@ -196,6 +235,27 @@ class DeviceStandIn : public BufferPlatform {
   std::string written;
   int refusal = 0;
 };
+
+// A drive-relative name is a file in the drive's current folder, never a
+// device, whatever its last part: nothing reaches the device space, and the
+// records land in the file of that name.
+TEST_F(WindowsFilesTest, DriveRelativeNamesAreFiles) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  const std::string drive = folder_.root_name().string();
+  for (const char* name : {"nul.txt", "PRN", "COM1", "prn.txt", "con"}) {
+    const std::string field = drive + name;
+    DeviceStandIn platform;
+    Destinations d(platform);
+    const StatusOr<OutputDestination*> chosen = open_output_file(d, platform, field, fs::path());
+    ASSERT_TRUE(chosen.ok()) << field;
+    ASSERT_TRUE(chosen.value()->write_record(" A").ok()) << field;
+    ASSERT_TRUE(close_all_destinations(d).ok()) << field;
+    EXPECT_TRUE(platform.opened.empty()) << field;
+    EXPECT_EQ(read_file(folder_ / name), " A\r\n") << field;
+  }
+  fs::current_path(previous);
+}
 
 // On Windows the printer and serial names are the system's devices, at
 // their paths in its device space; '\\' and a drive letter hold a folder.

@@ -93,10 +93,38 @@ class FaultyFile : public File {
   int write_error_;
 };
 
+// A staged file of the machine whose writes take `room` bytes in all before
+// they fail with `write_error`.
+class FaultyStagedFile : public StagedFile {
+ public:
+  FaultyStagedFile(std::unique_ptr<StagedFile> file, std::size_t room, int write_error)
+      : staged_(file.get()), faulty_(std::move(file), 0, room, write_error) {}
+  Transfer read(std::span<char> buffer) override { return faulty_.read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return faulty_.write_all(bytes); }
+  int seek_to_start() override { return faulty_.seek_to_start(); }
+  int truncate() override { return faulty_.truncate(); }
+  FileIdentity identity() override { return faulty_.identity(); }
+  bool is_terminal() override { return faulty_.is_terminal(); }
+  int close() override { return faulty_.close(); }
+  int put_in_place() override { return staged_->put_in_place(); }
+
+ private:
+  StagedFile* staged_;  // owned by faulty_
+  FaultyFile faulty_;
+};
+
 }  // namespace
 
-BufferPlatform::BufferPlatform(std::string input)
-    : input_(std::move(input)), files_(make_native_platform()) {}
+BufferPlatform::BufferPlatform(std::string input, FileStore store)
+    : input_(std::move(input)), machine_(make_native_platform()) {
+  if (store == FileStore::kMemory) {
+    memory_ = std::make_unique<MemoryFileSystem>();
+    memory_files_ = memory_.get();
+    files_ = memory_.get();
+  } else {
+    files_ = machine_.get();
+  }
+}
 
 BufferPlatform::~BufferPlatform() = default;
 
@@ -135,6 +163,15 @@ Opened BufferPlatform::open(const std::filesystem::path& path, OpenMode mode) {
 
 Opened BufferPlatform::open_temporary() { return files_->open_temporary(); }
 
+Staged BufferPlatform::stage(const std::filesystem::path& target) {
+  Staged staged = files_->stage(target);
+  if (staged.file != nullptr && target == unwritable_ && write_error_ != 0) {
+    staged.file =
+        std::make_unique<FaultyStagedFile>(std::move(staged.file), write_room_, write_error_);
+  }
+  return staged;
+}
+
 std::string BufferPlatform::temporary_folder() { return files_->temporary_folder(); }
 
 Opened BufferPlatform::lock_folder(const std::filesystem::path& folder,
@@ -153,13 +190,13 @@ FileIdentity BufferPlatform::identify(const std::filesystem::path& path) {
 bool BufferPlatform::is_terminal(StandardStream which) { return standard(which).is_terminal(); }
 
 NamedOutput BufferPlatform::output_device(std::string_view name) const {
-  return files_->output_device(name);
+  return machine_->output_device(name);
 }
 
 std::string_view BufferPlatform::terminal_input_hint() const {
-  return files_->terminal_input_hint();
+  return machine_->terminal_input_hint();
 }
 
-std::string_view BufferPlatform::manual_reference() const { return files_->manual_reference(); }
+std::string_view BufferPlatform::manual_reference() const { return machine_->manual_reference(); }
 
 }  // namespace lpplot

@@ -3,10 +3,11 @@
 // apart, and either can be made to refuse reads or writes or to pass for a
 // terminal. It is the platform of a program that runs inside another one
 // (a web page, a test, a fuzz target) and hands over its input and takes
-// the output as strings. Files, folders and the rules of device names are
-// those of the machine's own platform, but the identity of a file, its
-// writes or the folder lock can be made to fail, as they can on a real
-// system.
+// the output as strings. Files and folders are the machine's own, or held in
+// memory (FileStore::kMemory, base/memory_file_system.h); the rules of device
+// names are those of the machine's own platform either way. The identity of
+// a file, its writes or the folder lock can be made to fail, as they can on
+// a real system.
 #ifndef LPPLOT_BASE_BUFFER_PLATFORM_H_
 #define LPPLOT_BASE_BUFFER_PLATFORM_H_
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_file_system.h"
 #include "base/platform.h"
 
 namespace lpplot {
@@ -72,11 +74,20 @@ class BufferFile : public File {
   FileIdentity identity_;
 };
 
+// Where the files of a BufferPlatform are.
+enum class FileStore {
+  kMachine,  // the machine's own file system
+  kMemory,   // a MemoryFileSystem of the platform's own, empty at the start
+};
+
 class BufferPlatform : public Platform {
  public:
   // Standard input holds `input`; standard output and error start empty.
-  explicit BufferPlatform(std::string input = {});
+  explicit BufferPlatform(std::string input = {}, FileStore store = FileStore::kMachine);
   ~BufferPlatform() override;
+
+  // The file system in memory, or null when the files are the machine's.
+  MemoryFileSystem* memory_files() { return memory_files_; }
 
   BufferFile& input() { return input_; }
   BufferFile& output() { return output_; }
@@ -87,7 +98,7 @@ class BufferPlatform : public Platform {
   // Every file opened by the name `path` from now on fails to tell its
   // identity, with `error`, as a status call on a network file system can.
   void refuse_identity_of(const std::filesystem::path& path, int error);
-  // Every file opened by the name `path` from now on takes `room` bytes of
+  // Every file opened or staged by the name `path` from now on takes `room` bytes of
   // writes in all, then refuses the rest with `error`, as a full disk does.
   void refuse_writes_to(const std::filesystem::path& path, std::size_t room, int error);
   // Every folder lock from now on fails with `error`.
@@ -99,6 +110,7 @@ class BufferPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  Staged stage(const std::filesystem::path& target) override;
   std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
@@ -122,7 +134,12 @@ class BufferPlatform : public Platform {
   int write_error_ = 0;
   int lock_error_ = 0;
   bool locks_wait_ = false;
-  std::unique_ptr<Platform> files_;
+  // The machine's platform decides device names, the terminal's hint and
+  // the manual's name whichever store holds the files.
+  std::unique_ptr<Platform> machine_;
+  std::unique_ptr<MemoryFileSystem> memory_;
+  Platform* files_ = nullptr;                 // machine_ or memory_
+  MemoryFileSystem* memory_files_ = nullptr;  // memory_, when the files are there
 };
 
 }  // namespace lpplot

@@ -76,8 +76,12 @@ class NodeDescriptorFile : public DescriptorFile {
 
 }  // namespace
 
+// Node cannot make a file without a name (emscripten refuses O_TMPFILE),
+// and its descriptors are not those of /proc/self/fd, so a staged file
+// always has a temporary name.
 NodePlatform::NodePlatform()
-    : input_(std::make_unique<NodeDescriptorFile>(0, Ownership::kLent, EndOfInput::kStays)),
+    : PosixPlatform(PosixPlatformOptions{StagedNames::kTemporaryName}),
+      input_(std::make_unique<NodeDescriptorFile>(0, Ownership::kLent, EndOfInput::kStays)),
       output_(std::make_unique<NodeDescriptorFile>(1, Ownership::kLent)),
       error_(std::make_unique<NodeDescriptorFile>(2, Ownership::kLent)) {}
 

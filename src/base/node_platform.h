@@ -10,6 +10,10 @@
 //   success, which would let two captured runs in one folder share the copy
 //   unawares, so the lock is reported unavailable (ENOLCK) and the run goes
 //   on as on a system without locks, after the folder was opened as usual.
+// - A staged file always has a temporary name, put in place by a rename.
+//   Node's own signal handling ends the process on SIGINT, SIGTERM and
+//   SIGHUP without the program's handlers, so such an end may leave that
+//   temporary name behind (never a part of the file under its own name).
 // - The texts of error numbers are the Linux C library's, as the native
 //   program prints them, not those of emscripten's own C library.
 #ifndef LPPLOT_BASE_NODE_PLATFORM_H_

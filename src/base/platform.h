@@ -127,18 +127,44 @@ OutputDevice console_device(std::string_view stem);
 
 // How to open a file by name. No opening is handed on to another program.
 enum class OpenMode {
-  kRead,       // an existing file, for reading
-  kReadWrite,  // an existing file, for reading and writing
-  kWrite,      // an existing file, for writing
-  kAppend,     // for writing at its end; made when missing
-  kCreate,     // for reading and writing; made when missing, never emptied by the opening
-  kCreateNew,  // for reading and writing; made anew, refused (EEXIST) when anything
-               // has the name, a symbolic link included (it is never followed)
+  kRead,         // an existing file, for reading
+  kReadWrite,    // an existing file, for reading and writing
+  kWrite,        // an existing file, for writing
+  kAppend,       // for writing at its end; made when missing
+  kCreate,       // for reading and writing; made when missing, never emptied by the opening
+  kCreateNew,    // for reading and writing; made anew, refused (EEXIST) when anything
+                 // has the name, a symbolic link included (it is never followed)
+  kWriteCreate,  // for writing only; made when missing, never emptied by the opening
+                 // (a FIFO waits for its reader, as any writer of one does)
+  kInspect,      // an existing file of any kind, opened only to ask what it is: it is
+                 // neither read nor written, so a FIFO is never opened for reading
 };
 
 // The outcome of an opening: the file, or the error number with no file.
 struct Opened {
   std::unique_ptr<File> file;
+  int error = 0;
+};
+
+// A file that is made whole before anyone can see it under its name: until
+// put_in_place() it has no name at all, or, where the file system cannot
+// make a file without one, a temporary name in the same folder that begins
+// with "." and the file's own name and ".". Closing or destroying a file
+// that was not put in place removes it, temporary name and all, and so
+// does the program's end by SIGINT, SIGTERM or SIGHUP meanwhile; after
+// SIGKILL only a temporary name can be left, never the file's own.
+class StagedFile : public File {
+ public:
+  // Gives the file the name it was staged for, in one step, so that name
+  // never stands for a part of it; an error number or 0. A file without a
+  // name refuses (EEXIST) when anything has the name by then; one with a
+  // temporary name replaces that entry itself (a link there is never
+  // followed). Afterwards the file is an ordinary open file of that name.
+  virtual int put_in_place() = 0;
+};
+
+struct Staged {
+  std::unique_ptr<StagedFile> file;
   int error = 0;
 };
 
@@ -172,6 +198,9 @@ class Platform {
   // named by TMPDIR, or /tmp when that is unset or empty).
   virtual Opened open_temporary() = 0;
 
+  // Makes a file for reading and writing that is to become `target` once it
+  // is whole (StagedFile), in the folder of `target`.
+  virtual Staged stage(const std::filesystem::path& target) = 0;
   // The folder open_temporary makes its files in, as reports name it: on
   // POSIX systems the value of TMPDIR, or /tmp when that is unset or empty.
   virtual std::string temporary_folder() = 0;

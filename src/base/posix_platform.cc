@@ -1,6 +1,7 @@
 #include "base/posix_platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lpplot {
@@ -46,6 +50,14 @@ int open_flags(OpenMode mode) {
     case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
     case OpenMode::kCreate: return O_RDWR | O_CREAT;
     case OpenMode::kCreateNew: return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case OpenMode::kWriteCreate: return O_WRONLY | O_CREAT;
+#ifdef O_PATH
+    case OpenMode::kInspect: return O_PATH;
+#else
+    // Without a way to open a name only to look at it, a FIFO opened for
+    // reading does not wait for a writer, and is closed unread at once.
+    case OpenMode::kInspect: return O_RDONLY | O_NONBLOCK;
+#endif
   }
   return O_RDONLY;
 }
@@ -66,6 +78,137 @@ void fill_closed_standard_streams() {
     const int filler = open_repeated("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (filler >= 0 && filler != stream) ::close(filler);
   }
+}
+
+// The temporary name of the staged file being written, for the signal
+// handler: a fixed buffer, since a handler may not allocate. One staged
+// file with a name exists at a time.
+char staged_name[4096];
+volatile sig_atomic_t staged_name_set = 0;
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[3];
+bool handlers_installed[3] = {false, false, false};
+
+// Removes the temporary name, then ends the program by the same signal as
+// it would have ended without this handler.
+extern "C" void remove_staged_name_and_die(int signal) {
+  if (staged_name_set != 0) ::unlink(staged_name);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+}
+
+// A signal the program was started to ignore (SIGHUP under nohup) stays
+// ignored.
+void keep_name_for_signals(const std::string& name) {
+  if (name.size() >= sizeof staged_name) return;  // too long to keep: SIGKILL-like
+  std::memcpy(staged_name, name.c_str(), name.size() + 1);
+  staged_name_set = 1;
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction action {};
+    action.sa_handler = remove_staged_name_and_die;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(kCleanedSignals[i], nullptr, &previous_actions[i]) != 0 ||
+        previous_actions[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    handlers_installed[i] = ::sigaction(kCleanedSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void forget_name_for_signals() {
+  staged_name_set = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (handlers_installed[i]) ::sigaction(kCleanedSignals[i], &previous_actions[i], nullptr);
+    handlers_installed[i] = false;
+  }
+}
+
+// A staged file over a descriptor: without a name (made with O_TMPFILE, and
+// named through /proc/self/fd), or with a temporary name beside its own.
+// `file` is the platform's own file for `descriptor`, which it owns.
+class StagedDescriptorFile final : public StagedFile {
+ public:
+  StagedDescriptorFile(std::unique_ptr<File> file, int descriptor, std::string target,
+                       std::string temporary)
+      : file_(std::move(file)),
+        descriptor_(descriptor),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {
+    if (!temporary_.empty()) keep_name_for_signals(temporary_);
+  }
+  ~StagedDescriptorFile() override { [[maybe_unused]] const int closed = close(); }
+
+  Transfer read(std::span<char> buffer) override { return file_->read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return file_->write_all(bytes); }
+  int seek_to_start() override { return file_->seek_to_start(); }
+  int truncate() override { return file_->truncate(); }
+  FileIdentity identity() override { return file_->identity(); }
+  bool is_terminal() override { return file_->is_terminal(); }
+
+  int close() override {
+    const int closed = file_->close();
+    if (!placed_ && !temporary_.empty()) {
+      repeat_interrupted([&] { return ::unlink(temporary_.c_str()); });
+      forget_name_for_signals();
+      temporary_.clear();
+    }
+    return closed;
+  }
+
+  int put_in_place() override {
+    if (placed_) return 0;
+    int result = 0;
+    if (temporary_.empty()) {
+      std::string self = "/proc/self/fd/";
+      self += std::to_string(descriptor_);
+      result = repeat_interrupted([&] {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
+      });
+    } else {
+      result = repeat_interrupted([&] { return ::rename(temporary_.c_str(), target_.c_str()); });
+    }
+    if (result != 0) return errno;
+    placed_ = true;
+    if (!temporary_.empty()) forget_name_for_signals();
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<File> file_;
+  int descriptor_;
+  std::string target_;
+  std::string temporary_;
+  bool placed_ = false;
+};
+
+// A file without a name can be given one only through /proc/self/fd, where
+// that is mounted.
+bool can_name_unnamed_files() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// The staged file under a temporary name of its own, ".NAME.PID.N" beside
+// NAME: made exclusively, never through a link. `adopt` makes the file of a
+// descriptor, as the platform's adopt does.
+Staged stage_with_temporary_name(const std::filesystem::path& target,
+                                 const std::function<std::unique_ptr<File>(int)>& adopt) {
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += '.';
+  hidden += std::to_string(::getpid());
+  hidden += '.';
+  const std::string prefix = (target.parent_path() / hidden).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + std::to_string(attempt);
+    const int descriptor = open_repeated(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (descriptor >= 0) {
+      return Staged{std::make_unique<StagedDescriptorFile>(adopt(descriptor), descriptor,
+                                                           target.string(), name),
+                    0};
+    }
+    if (errno != EEXIST) return Staged{nullptr, errno};
+  }
+  return Staged{nullptr, EEXIST};
 }
 
 }  // namespace
@@ -136,10 +279,11 @@ int DescriptorFile::close() {
   return errno;
 }
 
-PosixPlatform::PosixPlatform()
+PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
     : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, Ownership::kLent, EndOfInput::kStays)),
       output_(std::make_unique<DescriptorFile>(STDOUT_FILENO, Ownership::kLent)),
-      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, Ownership::kLent)) {
+      error_(std::make_unique<DescriptorFile>(STDERR_FILENO, Ownership::kLent)),
+      options_(options) {
   fill_closed_standard_streams();
 }
 
@@ -207,6 +351,21 @@ Opened PosixPlatform::lock_folder(const std::filesystem::path& folder,
     }
   }
   return lock;
+}
+
+Staged PosixPlatform::stage(const std::filesystem::path& target) {
+#ifdef O_TMPFILE
+  if (options_.staged_names == StagedNames::kUnnamedWhereAble && can_name_unnamed_files()) {
+    const std::filesystem::path folder = target.parent_path();
+    const int unnamed = open_repeated(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE);
+    if (unnamed >= 0) {
+      return Staged{
+          std::make_unique<StagedDescriptorFile>(adopt(unnamed), unnamed, target.string(), ""), 0};
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Staged{nullptr, errno};
+  }
+#endif
+  return stage_with_temporary_name(target, [this](int descriptor) { return adopt(descriptor); });
 }
 
 int PosixPlatform::remove(const std::filesystem::path& path) {

@@ -40,14 +40,30 @@ class DescriptorFile : public File {
   bool at_end_ = false;
 };
 
+// How a staged file is made before it is put in place.
+enum class StagedNames {
+  // Without a name (O_TMPFILE, then linkat) where the file system can, and
+  // under a temporary name beside its own where it cannot.
+  kUnnamedWhereAble,
+  // Always under a temporary name, as on a file system that cannot make
+  // unnamed files, so that way can be tried anywhere.
+  kTemporaryName,
+};
+
+// What a PosixPlatform may use of the system.
+struct PosixPlatformOptions {
+  StagedNames staged_names = StagedNames::kUnnamedWhereAble;
+};
+
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform();
+  explicit PosixPlatform(const PosixPlatformOptions& options = {});
   ~PosixPlatform() override;
 
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  Staged stage(const std::filesystem::path& target) override;
   std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
@@ -71,6 +87,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<File> input_;
   std::unique_ptr<File> output_;
   std::unique_ptr<File> error_;
+  PosixPlatformOptions options_;
 };
 
 }  // namespace lpplot

@@ -229,6 +229,22 @@ std::filesystem::path current_folder() {
   }
 }
 
+// The current folder of the drive `drive` ("C:"), absolute; the drive's
+// root when the system cannot tell.
+std::filesystem::path drive_folder(const std::filesystem::path& drive) {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(drive.c_str(), static_cast<DWORD>(folder.size()), folder.data(), nullptr);
+    if (length == 0) return drive.native() + L"\\";
+    if (length < folder.size()) {
+      folder.resize(length);
+      return folder;
+    }
+    folder.resize(length);
+  }
+}
+
 // A 64-bit FNV-1a hash of `text`.
 std::uint64_t fnv1a(std::wstring_view text) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -254,6 +270,79 @@ std::wstring final_path(HANDLE folder) {
     path.resize(length + 1);
   }
 }
+
+// The temporary name of the staged file being written, for the console's
+// Ctrl-C and Ctrl-Break, and the closing of its window: the handler runs on
+// a thread of its own while the program goes on, so the name is fixed
+// before the handler is set.
+std::wstring staged_name;
+
+BOOL WINAPI remove_staged_name(DWORD /*event*/) {
+  DeleteFileW(staged_name.c_str());
+  return FALSE;  // the program then ends as it would have
+}
+
+// A staged file under a temporary name beside its own name (Windows makes
+// no file without a name that can be given one later).
+class StagedHandleFile final : public StagedFile {
+ public:
+  StagedHandleFile(HANDLE handle, std::filesystem::path target, std::filesystem::path temporary)
+      : file_(handle, Ownership::kOwned),
+        identity_(identity_of(handle)),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {
+    staged_name = temporary_.native();
+    SetConsoleCtrlHandler(remove_staged_name, TRUE);
+  }
+  ~StagedHandleFile() override { [[maybe_unused]] const int closed = close(); }
+
+  Transfer read(std::span<char> buffer) override { return file_.read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return file_.write_all(bytes); }
+  int seek_to_start() override { return file_.seek_to_start(); }
+  int truncate() override { return file_.truncate(); }
+  // What the file is, as told while it still had the name it was made
+  // with: a rename moves neither its volume nor its index, but a system may
+  // no longer tell the volume through a handle whose name was taken away
+  // (wine answers 0), and the copy would then not be known for the data
+  // file it is.
+  FileIdentity identity() override { return open_ ? identity_ : FileIdentity{EBADF}; }
+  bool is_terminal() override { return file_.is_terminal(); }
+
+  int close() override {
+    const int closed = file_.close();
+    open_ = false;
+    if (!placed_ && !temporary_.empty()) {
+      DeleteFileW(temporary_.c_str());
+      forget();
+    }
+    return closed;
+  }
+
+  // The handle was opened sharing deletion, so the file can be renamed
+  // while it is open.
+  int put_in_place() override {
+    if (placed_) return 0;
+    if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      return last_error();
+    }
+    placed_ = true;
+    forget();
+    return 0;
+  }
+
+ private:
+  void forget() {
+    SetConsoleCtrlHandler(remove_staged_name, FALSE);
+    temporary_.clear();
+  }
+
+  HandleFile file_;
+  FileIdentity identity_;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  bool placed_ = false;
+  bool open_ = true;
+};
 
 }  // namespace
 
@@ -323,7 +412,11 @@ std::filesystem::path literal_path(const std::filesystem::path& path) {
   } else if (!path.has_root_name()) {
     full = current_folder().root_name() / path;
   } else if (!path.has_root_directory()) {
-    return path;  // "C:name": relative to that drive's own current folder
+    // "C:name" is relative to drive C's own current folder, which the
+    // system's full-path rule gives for "C:" alone. Only the drive goes
+    // through that rule: the rest is a name of the folder, so "C:PRN" and
+    // "Z:nul.txt" are files there, never the system's devices.
+    full = drive_folder(path.root_name()) / path.relative_path();
   }
   // Behind the prefix the system takes the name as it is: '.' and '..' are
   // resolved here, and '/' becomes '\'.
@@ -384,6 +477,14 @@ Opened WindowsPlatform::open(const std::filesystem::path& path, OpenMode mode) {
       // The name itself is taken: a link of that name is refused, not followed.
       handle = create_file(name, kReadWrite, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
       break;
+    case OpenMode::kWriteCreate:
+      // What the opening is (a file, a pipe, a device) is asked of it, which
+      // takes the right to read its attributes.
+      handle = create_file(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_ALWAYS, 0);
+      break;
+    case OpenMode::kInspect:
+      handle = create_file(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+      break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -431,6 +532,23 @@ Opened WindowsPlatform::open_temporary() {
     if (GetLastError() != ERROR_FILE_EXISTS) return Opened{nullptr, last_error()};
   }
   return Opened{nullptr, EEXIST};
+}
+
+Staged WindowsPlatform::stage(const std::filesystem::path& target) {
+  const std::filesystem::path full = literal_path(target);
+  const std::wstring prefix =
+      (full.parent_path() / (L"." + full.filename().native() + L".")).native() +
+      std::to_wstring(GetCurrentProcessId()) + L".";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = prefix + std::to_wstring(attempt);
+    const HANDLE handle =
+        create_file(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle != INVALID_HANDLE_VALUE) {
+      return Staged{std::make_unique<StagedHandleFile>(handle, full, name), 0};
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return Staged{nullptr, last_error()};
+  }
+  return Staged{nullptr, EEXIST};
 }
 
 Opened WindowsPlatform::lock_folder(const std::filesystem::path& folder,

@@ -24,6 +24,7 @@ class WindowsPlatform : public Platform {
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
   Opened open_temporary() override;
+  Staged stage(const std::filesystem::path& target) override;
   std::string temporary_folder() override;
   Opened lock_folder(const std::filesystem::path& folder,
                      const std::function<void()>& before_waiting) override;
@@ -48,8 +49,9 @@ int errno_from_windows_error(std::uint32_t error);
 // `path` in the form that opens exactly the file it names: absolute, with
 // the "\\?\" prefix, so that a last part such as "PRN" or "nul.txt" is a
 // file of that name and not one of the system's devices, and long paths
-// work. Names in the device namespace ("\\.\...") and drive-relative names
-// ("C:name") are left as they are.
+// work. A drive-relative name ("C:name") is taken in that drive's current
+// folder, so it too is a file and never a device. Names in the device
+// namespace ("\\.\...") are left as they are.
 std::filesystem::path literal_path(const std::filesystem::path& path);
 
 // The name of the mutex that stands for the lock of the folder whose full,

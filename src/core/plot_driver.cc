@@ -55,8 +55,9 @@ Status plot_driver(const PlotRequest& request, const RunContext& context) {
     // made in between can hide that they are one.
     std::vector<FileIdentity> inputs{data.value().file->identity()};
     if (context.standard_input) inputs.push_back(*context.standard_input);
-    const StatusOr<OutputDestination*> chosen = open_output_file(
-        destinations, context.platform, request.output_file, context.folder, inputs);
+    const StatusOr<OutputDestination*> chosen =
+        open_output_file(destinations, context.platform, request.output_file, context.folder,
+                         OutputGuard{inputs, context.locked_folder});
     if (!chosen.ok()) return chosen.status();
     destination = chosen.value();
   }

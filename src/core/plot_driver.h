@@ -28,6 +28,8 @@ struct RunContext {
   std::filesystem::path folder;
   std::shared_ptr<File> data_copy = nullptr;
   std::optional<FileIdentity> standard_input = std::nullopt;
+  // The folder whose lock the run holds (a captured run's).
+  std::optional<FileIdentity> locked_folder = std::nullopt;
 };
 
 // Runs the steps of a plot once: count the data file, refuse more than 3000

@@ -127,8 +127,13 @@ int ProgramRun::run() {
     request = std::move(std::get<PlotRequest>(parsed));
   }
 
-  const RunContext context{destinations_, platform_, folder_, input.copy,
-                           captured ? std::optional(input.input) : std::nullopt};
+  const RunContext context{
+      destinations_,
+      platform_,
+      folder_,
+      input.copy,
+      captured ? std::optional(input.input) : std::nullopt,
+      input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt};
   Status status = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a

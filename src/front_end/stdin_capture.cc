@@ -17,13 +17,6 @@ std::filesystem::path capture_path(const std::filesystem::path& folder) {
   return locate_file(kCaptureFileName, folder).path;
 }
 
-// Where the folder can be neither opened for reading nor locked, runs go on
-// without the lock, as they would on a system that has none.
-bool lock_is_unavailable(int error) {
-  return error == EACCES || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS ||
-         error == EINVAL || error == EBADF;
-}
-
 // The copy in the temporary file, or the report of the step that failed.
 StatusOr<std::unique_ptr<File>> read_standard_input(Platform& platform) {
   TemporaryCopy copy =
@@ -54,14 +47,8 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   StatusOr<std::unique_ptr<File>> data = read_standard_input(platform);
   if (!data.ok()) return data.status();
 
-  const auto tell_waiting = [&platform] {
-    if (platform.is_terminal(StandardStream::kError)) [[maybe_unused]]
-      const Transfer told = platform.standard(StandardStream::kError).write_all(kWaitingLine);
-  };
-  Opened lock = platform.lock_folder(folder, tell_waiting);
-  if (lock.file == nullptr && !lock_is_unavailable(lock.error)) {
-    return Status::Fatal(refused_open(lock.error));
-  }
+  Opened lock = lock_run_folder(platform, folder);
+  if (lock.error != 0) return Status::Fatal(refused_open(lock.error));
   captured.lock = std::move(lock.file);
 
   const std::filesystem::path path = capture_path(folder);
@@ -72,27 +59,27 @@ StatusOr<CapturedInput> capture_standard_input(Platform& platform,
   if (const int removal = platform.remove(path); removal != 0 && removal != ENOENT) {
     return Status::Fatal(refused_open(removal));
   }
-  // Made exclusively and never through a link, so an entry planted after
-  // the removal is refused, never opened.
-  Opened opened = platform.open(path, OpenMode::kCreateNew);
-  if (opened.file == nullptr) return Status::Fatal(open_failure(kCaptureFileName, opened.error));
+  // The data go into a file that takes the name only once it holds them
+  // all, so a run ended at any moment (a signal, a full disk) never leaves
+  // a part of them that would read as the whole.
+  Staged staged = platform.stage(path);
+  if (staged.file == nullptr) return Status::Fatal(open_failure(kCaptureFileName, staged.error));
   // The data were bounded as they were read; this copy takes them all.
-  const CopyOutcome copied = copy_contents(*data.value(), *opened.file, kNoCopyLimit);
+  const CopyOutcome copied = copy_contents(*data.value(), *staged.file, kNoCopyLimit);
+  if (copied.failed == CopyStep::kWrite) {
+    return Status::Fatal(write_failure(kCaptureFileName, copied.error));
+  }
   if (copied.failed != CopyStep::kNone) {
-    // A copy that could not be written whole (a full disk) would be left
-    // behind as if it held the data, so it goes; only a whole copy stays.
-    [[maybe_unused]] const int closed = opened.file->close();
-    [[maybe_unused]] const int removed = platform.remove(path);
-    if (copied.failed == CopyStep::kWrite) {
-      return Status::Fatal(write_failure(kCaptureFileName, copied.error));
-    }
     // The read that failed is one of the unnamed copy.
     return Status::Fatal(io_failure(kReadRefused, kOpRead, platform.temporary_folder()));
   }
-  if (opened.file->seek_to_start() != 0) {
+  if (const int placed = staged.file->put_in_place(); placed != 0) {
+    return Status::Fatal(open_failure(kCaptureFileName, placed));
+  }
+  if (staged.file->seek_to_start() != 0) {
     return Status::Fatal(io_failure(kReadRefused, kOpRewind, kCaptureFileName));
   }
-  captured.copy = std::move(opened.file);
+  captured.copy = std::move(staged.file);
   captured.name = kCaptureFileName;
   return captured;
 }

@@ -10,18 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/folder_lock.h"
 #include "base/platform.h"
 #include "base/status.h"
 #include "base/status_or.h"
 
 namespace lpplot {
-
-inline constexpr std::string_view kCaptureFileName = "plot_tmp.zz1";
-
-// Told on standard error, when it is a terminal, before a captured run waits
-// for the folder's lock.
-inline constexpr std::string_view kWaitingLine =
-    "lpplot: waiting for another lpplot run in this folder to finish\n";
 
 // What a captured run holds until it ends.
 struct CapturedInput {
@@ -43,21 +37,23 @@ struct CapturedInput {
 // error), so that runs in one folder never share the copy while a run that
 // is still reading its input holds nothing. Holding the lock, removes
 // whatever has the name "plot_tmp.zz1" in `folder` without following it (a
-// file, a symbolic link, a FIFO, an empty folder), makes the file anew,
-// exclusively, writes the data into it and returns it, open at its start,
-// with its name. An existing entry of that name is never opened.
+// file, a symbolic link, a FIFO, an empty folder), writes the data into a
+// staged file there (Platform::stage), gives it the name only once it is
+// whole and returns it, open at its start, with its name. An existing entry
+// of that name is never opened, and no run, however it ends, leaves a part
+// of the data under it.
 // A folder that cannot be opened or locked for want of permission or of
 // support (EACCES, ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EBADF) is used
 // without the lock. Fails with F6500 READ(CON) when standard input refuses
 // to be read (it is closed, say), F6701 READ(CON) when it holds more than
 // the platform's copy_limit bytes, F6420 OPEN(plot_tmp.zz1) with the reason
 // when the lock fails otherwise, the old entry cannot be removed (a folder
-// that is not empty) or the file cannot be made, and F6600
-// WRITE(plot_tmp.zz1) when the data cannot be written into it. What fails in the unnamed temporary
-// file (it cannot be made, written, read or set back to its start) is reported with the name of its
-// folder (Platform::temporary_folder): F6420 OPEN(folder), F6600 WRITE(folder), F6500 READ(folder)
-// or REWIND(folder). A "plot_tmp.zz1" that could not be written whole is removed again, so only a
-// whole copy is ever left behind.
+// that is not empty) or the file cannot be made or named, and F6600
+// WRITE(plot_tmp.zz1) when the data cannot be written into it. What fails in
+// the unnamed temporary file (it cannot be made, written, read or set back
+// to its start) is reported with the name of its folder
+// (Platform::temporary_folder): F6420 OPEN(folder), F6600 WRITE(folder),
+// F6500 READ(folder) or REWIND(folder).
 StatusOr<CapturedInput> capture_standard_input(Platform& platform,
                                                const std::filesystem::path& folder);
 

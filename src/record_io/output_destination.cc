@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/file_ref.h"
+#include "base/folder_lock.h"
 
 namespace lpplot {
 
@@ -103,53 +104,41 @@ struct OpenedFile {
   int refusal = 0;
 };
 
-// A disk file, opened for reading and writing, else for reading only, else
-// for writing only; a missing file is created. Anything else that exists
-// under the name is opened for writing only. Nothing it holds is touched by
-// the opening: what it held goes at the first record, and only when the
-// opening is of a regular file (open_output_file decides).
+// A disk file, opened once by its name, for writing, and made when missing;
+// nothing it holds is touched by the opening. What the opening turns out to
+// be decides the rest (check_output_is_no_input): a regular file is emptied
+// at the first record, anything else is written as it is. A FIFO is never
+// opened for reading, so the page cannot vanish into the program's own
+// pipe: the opening waits for a reader, and a reader that leaves ends the
+// run.
 StatusOr<OpenedFile> open_disk_file(const std::string& name, const std::filesystem::path& path,
                                     Platform& platform) {
-  // The name only chooses how to open; what the opening is decides the rest.
-  const FileIdentity found = platform.identify(path);
-  if (found.error == 0 && found.kind == FileKind::kOther) {
-    // A FIFO, a device or a socket is opened for writing alone: holding its
-    // read end too would let the page vanish into the program's own pipe,
-    // and a reader that goes away could never be noticed. So writing waits
-    // for a reader, and a reader that leaves ends the run.
-    Opened device = platform.open(path, OpenMode::kWrite);
-    if (device.file == nullptr) return Status::Fatal(open_failure(name, device.error));
-    return OpenedFile{std::move(device.file), EarlierContents::kKept};
-  }
-  Opened opened = platform.open(path, OpenMode::kReadWrite);
+  Opened opened = platform.open(path, OpenMode::kWriteCreate);
   if (opened.file != nullptr) return OpenedFile{std::move(opened.file)};
   const int refusal = opened.error;
-  if (refusal == ENOENT) {
-    opened = platform.open(path, OpenMode::kCreate);
-    if (opened.file == nullptr) return Status::Fatal(open_failure(name, opened.error));
-    return OpenedFile{std::move(opened.file)};
-  }
-  opened = platform.open(path, OpenMode::kRead);
-  if (opened.file != nullptr) {
-    // Readable but not writable: the first record fails, the file stays as it was.
-    return OpenedFile{std::move(opened.file), EarlierContents::kKept, refusal};
-  }
-  opened = platform.open(path, OpenMode::kAppend);
-  if (opened.file != nullptr) return OpenedFile{std::move(opened.file)};
-  return Status::Fatal(open_failure(name, refusal));
+  if (refusal == ENOENT) return Status::Fatal(open_failure(name, refusal));
+  // Something that is there but cannot be written (a read-only file, a
+  // folder) fails at the first record, and a run that writes nothing
+  // leaves it as it was. It is opened only to be compared with the inputs.
+  opened = platform.open(path, OpenMode::kInspect);
+  if (opened.file == nullptr) return Status::Fatal(open_failure(name, refusal));
+  return OpenedFile{std::move(opened.file), EarlierContents::kKept, refusal};
 }
 
-// The guard of the files the run reads: what the output's own opening is,
-// compared with the open inputs by device and inode, so that neither
-// another name, a link nor a rename made meanwhile can hide that they are
-// one. Only a regular file can lose its contents to the output; a FIFO, a
-// terminal or another device is written as it is, whatever reads it, and
-// keeps what it held. An identity the system cannot tell stops the run: an
-// unchecked output could be the data. Returns what becomes of the file's
-// earlier contents.
+// The guard of the files the run reads and of the standard streams: what
+// the output's own opening is, compared with the open inputs and with the
+// files standard output and standard error write, by device and inode, so
+// that neither another name, a link nor a rename made meanwhile can hide
+// that they are one. Only a regular file can lose its contents to the
+// output, or have the console's bytes written over the page at their own
+// offset; a FIFO, a terminal or another device is written as it is,
+// whatever reads it, and keeps what it held. An identity the system cannot
+// tell stops the run: an unchecked output could be the data. Returns what
+// becomes of the file's earlier contents.
 StatusOr<EarlierContents> check_output_is_no_input(const std::string& name,
                                                    const OpenedFile& output,
-                                                   std::span<const FileIdentity> inputs) {
+                                                   std::span<const FileIdentity> inputs,
+                                                   Platform& platform) {
   const FileIdentity identity = output.file->identity();
   if (identity.error != 0) return Status::Fatal(open_refused_failure(name, identity.error));
   if (identity.kind != FileKind::kRegular) return EarlierContents::kKept;
@@ -159,7 +148,38 @@ StatusOr<EarlierContents> check_output_is_no_input(const std::string& name,
       return Status::Fatal(io_failure(kOutputIsDataFile, kOpOpen, name));
     }
   }
+  // A standard stream whose identity cannot be told (closed, say) writes
+  // no file at all.
+  for (const StandardStream stream : {StandardStream::kOutput, StandardStream::kError}) {
+    const FileIdentity written = platform.standard(stream).identity();
+    if (written.error == 0 && written.kind == FileKind::kRegular && same_file(identity, written)) {
+      return Status::Fatal(
+          IoFailure{kOutputIsDataFile, kOpOpen, name, std::string(kOutputIsStandardOutput)});
+    }
+  }
   return output.earlier;
+}
+
+// An output file named "plot_tmp.zz1" may be the live copy of standard
+// input of a captured run in its folder: it is opened only under that
+// folder's lock, taken as a captured run takes it, and held until the
+// output is closed. No lock (null) for any other name, for the folder
+// whose lock the run holds already, which would be waited for for ever,
+// and for a folder that cannot be opened, which leaves the report to the
+// opening of the file.
+StatusOr<std::unique_ptr<File>> lock_if_capture_name(const std::string& name,
+                                                     const std::filesystem::path& path,
+                                                     const OutputGuard& guard, Platform& platform) {
+  if (path.filename() != kCaptureFileName) return std::unique_ptr<File>();
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (guard.locked_folder && same_file(*guard.locked_folder, platform.identify(folder))) {
+    return std::unique_ptr<File>();
+  }
+  Opened lock = lock_run_folder(platform, folder);
+  if (lock.error == ENOENT || lock.error == ENOTDIR) return std::unique_ptr<File>();
+  if (lock.error != 0) return Status::Fatal(open_refused_failure(name, lock.error));
+  return std::move(lock.file);
 }
 
 }  // namespace
@@ -284,6 +304,7 @@ Status OutputDestination::close() {
     Status flushed = flush();
     const std::unique_ptr<File> file = std::move(file_);
     const int closed = file->close();
+    folder_lock_.reset();
     if (status.ok()) status = std::move(flushed);
     if (status.ok() && closed != 0) status = Status::Fatal(close_failure(name_, closed));
   }
@@ -297,7 +318,7 @@ Destinations::Destinations(Platform& platform)
 StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platform& platform,
                                               std::string_view name,
                                               const std::filesystem::path& folder,
-                                              std::span<const FileIdentity> inputs) {
+                                              const OutputGuard& guard) {
   std::string chosen(trim_blanks(name));
   if (chosen.empty()) {
     StatusOr<std::string> asked =
@@ -328,13 +349,17 @@ StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platfo
   // No file can have a NUL byte in its name (the prompt may read one); the
   // system would open the name cut at the NUL instead.
   if (chosen.find('\0') != std::string::npos) return Status::Fatal(open_failure(chosen, EINVAL));
-  StatusOr<OpenedFile> opened = open_disk_file(chosen, locate_file(chosen, folder).path, platform);
+  const std::filesystem::path path = locate_file(chosen, folder).path;
+  StatusOr<std::unique_ptr<File>> lock = lock_if_capture_name(chosen, path, guard, platform);
+  if (!lock.ok()) return lock.status();
+  StatusOr<OpenedFile> opened = open_disk_file(chosen, path, platform);
   if (!opened.ok()) return opened.status();
   const StatusOr<EarlierContents> earlier =
-      check_output_is_no_input(chosen, opened.value(), inputs);
+      check_output_is_no_input(chosen, opened.value(), guard.inputs, platform);
   if (!earlier.ok()) return earlier.status();
   destinations.output_file = OutputDestination::on_file(
       chosen, std::move(opened.value().file), kind, earlier.value(), opened.value().refusal);
+  destinations.output_file.hold_folder_lock(std::move(lock.value()));
   return &destinations.output_file;
 }
 

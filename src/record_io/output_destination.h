@@ -10,9 +10,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/platform.h"
 #include "base/status.h"
@@ -92,8 +94,14 @@ class OutputDestination {
   // destination afterwards ends the pending line once more.
   Status write_stop_line();
 
-  // Ends a pending line, writes out the file's buffer and closes the file;
-  // the first failure is returned. A second call does nothing.
+  // Keeps `lock`, the lock of the output file's folder, until the
+  // destination is closed, and lets go of it then, after the file.
+  void hold_folder_lock(std::unique_ptr<File> lock) { folder_lock_ = std::move(lock); }
+  bool holds_folder_lock() const { return folder_lock_ != nullptr; }
+
+  // Ends a pending line, writes out the file's buffer and closes the file,
+  // then lets go of a folder lock it holds; the first failure is returned.
+  // A second call does nothing.
   Status close();
 
  private:
@@ -110,6 +118,19 @@ class OutputDestination {
   bool line_pending_ = false;  // carriage control: the last line still needs its CR LF
   bool empty_before_first_record_ = false;
   int refusal_ = 0;
+  std::unique_ptr<File> folder_lock_;  // held while the file is open
+};
+
+// The text of F6422 for an output file that standard output or standard
+// error writes: the console's own bytes would land inside the page.
+inline constexpr std::string_view kOutputIsStandardOutput = "output file is standard output";
+
+// What the opening of an output file must know of the run: `inputs`, the
+// files the run reads, which the output must not be, and the folder whose
+// lock the run holds already (a captured run's), which it must not wait for.
+struct OutputGuard {
+  std::span<const FileIdentity> inputs;
+  std::optional<FileIdentity> locked_folder;
 };
 
 // Every destination of one run. Standard output exists from the start; the
@@ -137,20 +158,25 @@ struct Destinations {
 // device, one of the system's devices (opened for writing; a device that
 // cannot be opened is the OPEN report), a disk file that receives the
 // records in the console's form, or else a disk file of plain records. A
-// disk file is taken inside `folder` (relative names), created if missing
-// and emptied only when the first record is written, through its own
-// opening. An existing FIFO, device or socket is opened for writing only,
-// so its reader gets every record (the opening waits for one) and a reader
-// that leaves ends the run. Once a disk file is open, what the opening is
-// (never what its name names) is compared with `inputs`, the files the run
-// reads: a regular file that is one of them by device and inode (by another
-// name or through a link, too) is refused with F6422, so the data cannot be
-// lost; a FIFO or a device is never refused. An identity the system cannot
-// tell, of the output or of an input, is F6420 with the system's text.
+// disk file is taken inside `folder` (relative names) and opened once by
+// its name, for writing, made when missing; what that opening is decides
+// the rest, never a look at the name: a regular file is emptied only when
+// the first record is written, through its own opening; a FIFO, device or
+// socket is written as it is (a FIFO's opening waits for its reader, and a
+// reader that leaves ends the run). A regular file that is one of
+// `guard.inputs` by device and inode (by another name or through a link,
+// too) is refused with F6422 "output file is the data file", and one that
+// standard output or standard error writes with F6422 "output file is
+// standard output", before anything is written to it; a FIFO or a device is
+// never refused. An identity the system cannot tell, of the output or of an
+// input, is F6420 with the system's text. An output file whose last part is
+// "plot_tmp.zz1" is opened only under the lock of its folder
+// (lock_run_folder), which lasts until it is closed, unless that folder is
+// `guard.locked_folder`.
 StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platform& platform,
                                               std::string_view name,
                                               const std::filesystem::path& folder,
-                                              std::span<const FileIdentity> inputs = {});
+                                              const OutputGuard& guard = {});
 
 // Closes every open destination once: pending lines get their CR LF, the
 // output file's buffer is written out and the file closed, standard output

@@ -35,14 +35,21 @@ inline std::filesystem::path test_path(const std::filesystem::path& path) {
 #endif
 }
 
-// What the WebAssembly build under node lacks: threads, and a folder lock
-// (its platform reports every lock unavailable, ENOLCK).
+// What the WebAssembly build under node lacks: threads, a folder lock (its
+// platform reports every lock unavailable, ENOLCK), child processes (no
+// fork), and the machine's own answers for every file system call
+// (emscripten's layer answers some, such as a name too long or a lock on a
+// file, its own way).
 #ifdef __EMSCRIPTEN__
 inline constexpr bool kThreads = false;
 inline constexpr bool kFolderLocks = false;
+inline constexpr bool kChildProcesses = false;
+inline constexpr bool kMachineFileSystemCalls = false;
 #else
 inline constexpr bool kThreads = true;
 inline constexpr bool kFolderLocks = true;
+inline constexpr bool kChildProcesses = true;
+inline constexpr bool kMachineFileSystemCalls = true;
 #endif
 
 // Makes `link` a second name of the file `target`. emscripten's own link()
