@@ -1,4 +1,5 @@
-// Converts arbitrary text with parse_number. A result must be a finite float
+// Converts arbitrary text with parse_number (and parse_number_stopped and
+// read_number_prefix, which must agree with it bit for bit). A result must be a finite float
 // within range; and for the plain decimal forms with at most 18 significant
 // digits, which need no cut, it must equal the C library's correctly rounded
 // double, rounded to a float.
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "base/io_failure.h"
+#include "core/number_grammar.h"
 #include "core/value_reader.h"
 
 namespace {
@@ -65,6 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 100) return 0;  // longer values never reach the conversion
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const lpplot::NumberResult r = lpplot::parse_number(text);
+  // The same text in a buffer that stops scans after it reads alike.
+  std::string stopped(text);
+  stopped.append(16, '\0');
+  const lpplot::NumberResult s =
+      lpplot::parse_number_stopped(stopped.data(), stopped.data() + text.size());
+  if (s.condition != r.condition || std::memcmp(&s.value, &r.value, sizeof s.value) != 0) {
+    __builtin_trap();
+  }
+  // The number read while its end is found ends at the text's end exactly
+  // when the text is a number (of at most 100 characters), with its result.
+  if (!text.empty()) {
+    const lpplot::NumberPrefix prefix = lpplot::read_number_prefix(stopped.data(), 100);
+    const bool whole = prefix.end == stopped.data() + text.size();
+    if (whole != (r.condition != lpplot::kInvalidReal && text.size() <= 100)) __builtin_trap();
+    if (whole && (prefix.number.condition != r.condition ||
+                  std::memcmp(&prefix.number.value, &r.value, sizeof r.value) != 0)) {
+      __builtin_trap();
+    }
+  }
   if (r.condition == 0 && !(std::fabs(r.value) <= std::numeric_limits<float>::max()))
     __builtin_trap();
   if (r.condition != 0 && r.condition != lpplot::kInvalidReal &&

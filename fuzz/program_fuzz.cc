@@ -16,7 +16,9 @@
 //  - the status is 0 or 1; a status of 1 comes with exactly one well-formed
 //    fatal report on standard error, or with an option error line alone;
 //    a status of 0 with nothing on standard error (unless "-o ERR" sent the
-//    output there);
+//    output there); the table reading adds its own lines: after the report
+//    the failing field, a name no column has instead of a report, and the
+//    rows left out at the very end;
 //  - a normal plot is a whole page: 21 records on the console, 54 in a file
 //    (or on the device it was sent to), with the page's record lengths; a
 //    normal table consists of records of one to four value fields;
@@ -216,6 +218,30 @@ bool option_error_line(const std::string& out) {
   return std::regex_match(out, line);
 }
 
+// Standard error without the table reading's own lines: the rows left out
+// (the last line), the failing field (after the report), which are checked
+// for their form here; a name no column has says so alone.
+std::string without_table_lines(std::string err, bool& unknown_name) {
+  static const std::regex skipped(
+      "lpplot: skipped [1-9][0-9]* of [1-9][0-9]* rows \\(first: line [1-9][0-9]*, column "
+      "[1-9][0-9]*: \"[^\x01-\x1f\x7f]*\"\\)\n$");
+  static const std::regex field(
+      "lpplot: line [1-9][0-9]*, column [1-9][0-9]*: \"[^\x01-\x1f\x7f]*\"\n$");
+  static const std::regex name(
+      "lpplot: no column named \"[^\x01-\x1f\x7f]*\"; (the file has no header|the header "
+      "has: [^\x01-\x1f\x7f]*)\n");
+  unknown_name = std::regex_match(err, name);
+  if (unknown_name) return {};
+  std::smatch found;
+  if (std::regex_search(err, found, skipped)) err.erase(static_cast<std::size_t>(found.position()));
+  if (std::regex_search(err, found, field)) {
+    if (found.position() == 0) fail("a failing field without its report");
+    err.erase(static_cast<std::size_t>(found.position()));
+  }
+  if (err.find("lpplot: ") != std::string::npos) fail("a line of the table reading misplaced");
+  return err;
+}
+
 struct Outcome {
   int status = 0;
   std::string out;
@@ -331,7 +357,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check_outside(outside);
 #endif
 
-  const Outcome& o = first;
+  Outcome o = first;
+  bool unknown_name = false;
+  o.err = without_table_lines(o.err, unknown_name);
+  if (unknown_name && (o.status != 1 || !o.out.empty())) fail("an unknown name that went on");
+  if (unknown_name) return 0;
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
   // The row-limit stop ends with status 1 and its stop line, nothing on
   // standard error; any other status 1 without a report is an option error.
@@ -354,7 +384,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       lpplot::parse_command_line(words, captured ? 1 : 2, lpplot::PlotRequest{});
   const lpplot::PlotRequest& request = options.request;
   const bool parsed = !options.error;
-  if (option_error && parsed) fail("an option error for words that parse");
+  // Column names are resolved later, and the option rules then apply to
+  // their numbers.
+  if (option_error && parsed && request.column_names.empty()) {
+    fail("an option error for words that parse");
+  }
   const bool normal = o.status == 0;
 
   if (from_stdin && captured) {

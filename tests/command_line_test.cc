@@ -174,3 +174,117 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
 
 }  // namespace
 }  // namespace lpplot
+
+namespace lpplot {
+namespace {
+
+TEST(LongOptions, SetTheTableReadingAndTheRowLimit) {
+  struct Case {
+    std::vector<std::string> words;
+    std::optional<TableOptions> table;
+    int32_t max_rows = 0;
+  };
+  const TableOptions defaults;
+  auto with = [&](auto change) {
+    TableOptions t = defaults;
+    change(t);
+    return std::optional<TableOptions>(t);
+  };
+  const auto sep = [&](Separator s) { return with([s](TableOptions& t) { t.separator = s; }); };
+  const Case cases[] = {
+      {{"--max-rows=5000"}, std::nullopt, 5000},
+      {{"--max-rows", "7", "-y", "3"}, std::nullopt, 7},
+      {{"--max-rows=99999999999"}, std::nullopt, 2147483647},
+      {{"-o", "--csv"}, std::nullopt},  // the word after -o is a file name
+      {{"--csv"}, sep(Separator::kAuto)},
+      {{"--sep=;"}, sep(Separator::kSemicolon)},
+      {{"--sep", "semicolon"}, sep(Separator::kSemicolon)},
+      {{"--sep=,"}, sep(Separator::kComma)},
+      {{"--sep=comma"}, sep(Separator::kComma)},
+      {{"--sep=tab"}, sep(Separator::kTab)},
+      {{"--csv", "--sep=space"}, sep(Separator::kSpace)},
+      {{"--sep=tab", "--csv"}, sep(Separator::kAuto)},
+      {{"-y", "2", "--header"}, with([](TableOptions& t) { t.header = HeaderChoice::kPresent; })},
+      {{"--header", "--no-header"},
+       with([](TableOptions& t) { t.header = HeaderChoice::kAbsent; })},
+      {{"-x", "--skip-invalid"}, with([](TableOptions& t) { t.skip_invalid = true; })},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& w : c.words) line += w + " ";
+    const ParsedOptions parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, std::nullopt) << line;
+    const PlotRequest& request = parsed.request;
+    ASSERT_EQ(request.table.has_value(), c.table.has_value()) << line;
+    if (c.table) {
+      EXPECT_EQ(request.table->separator, c.table->separator) << line;
+      EXPECT_EQ(request.table->header, c.table->header) << line;
+      EXPECT_EQ(request.table->skip_invalid, c.table->skip_invalid) << line;
+    }
+    EXPECT_EQ(request.max_rows, c.max_rows) << line;
+  }
+}
+
+TEST(LongOptions, EveryMalformedOneIsTheIllegalOption) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--sep=|"},       {"--sep="},         {"--sep"},      {"--sep", "-y"},
+      {"--max-rows=0"},  {"--max-rows=abc"}, {"--max-rows"}, {"--max-rows="},
+      {"--max-rows=-1"}, {"--csv=1"},        {"--CSV"},      {"--header=yes"},
+      {"--legend2"},     {"--help"},         {"--"},         {"--sep=SPACE"},
+  };
+  for (const auto& words : cases) {
+    EXPECT_EQ(parse(words).error, "ILLEGAL OPTION") << words[0];
+  }
+}
+
+TEST(LongOptions, NamesStandForColumnsOnlyWithTheTableReading) {
+  EXPECT_EQ(parse({"-x", "t"}).error, "in x-option ...\n");
+
+  const ParsedOptions named = parse({"--csv", "-x", "t", "-y", "sin", "3", "t", "-c", "key"});
+  EXPECT_EQ(named.error, std::nullopt);
+  const PlotRequest& table = named.request;
+  EXPECT_EQ(table.column_names, (std::vector<std::string>{"t", "sin", "key"}));
+  EXPECT_EQ(table.x_column, -1);
+  EXPECT_EQ(table.y_count, 3);
+  EXPECT_EQ(table.y_columns[0], -2);
+  EXPECT_EQ(table.y_columns[1], 3);
+  EXPECT_EQ(table.y_columns[2], -1);
+  EXPECT_EQ(table.curve_column, -3);
+
+  // With the header, names are column numbers and today's rules apply.
+  const std::vector<std::string> header = {"t", "sin", "t", "key"};
+  const ParsedOptions resolved = parse_command_line(
+      std::vector<std::string>{"lpplot", "d", "--csv", "-x", "t", "-y", "sin", "-c", "key"}, 2,
+      PlotRequest{}, &header);
+  EXPECT_EQ(resolved.error, std::nullopt);
+  EXPECT_EQ(resolved.request.x_column, 1);
+  EXPECT_EQ(resolved.request.y_columns[0], 2);
+  EXPECT_EQ(resolved.request.curve_column, 4);
+  EXPECT_EQ(
+      parse_command_line(std::vector<std::string>{"lpplot", "d", "--csv", "-x", "sin", "-c", "2"},
+                         2, PlotRequest{}, &header)
+          .error,
+      "in c-option ...\n");
+  // The same name twice is caught before the header is read.
+  EXPECT_EQ(parse({"--csv", "-x", "t", "-c", "t"}).error, "in c-option ...\n");
+  // -s and -n take no names.
+  EXPECT_EQ(parse({"--csv", "-s", "t"}).error, "in s-option ...\n");
+}
+
+TEST(LongOptions, AnUnknownNameListsTheHeader) {
+  const std::vector<std::string> header = {"t", "sin", "a\tb"};
+  EXPECT_EQ(unknown_column_message({"t", "cos"}, &header),
+            "lpplot: no column named \"cos\"; the header has: t, sin, a?b\n");
+  EXPECT_EQ(unknown_column_message({"t"}, &header), std::nullopt);
+  EXPECT_EQ(unknown_column_message({"x"}, nullptr),
+            "lpplot: no column named \"x\"; the file has no header\n");
+  const std::vector<std::string> wide(100, "abcdefghij");
+  const auto message = unknown_column_message({"x"}, &wide);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->size(),
+            std::string("lpplot: no column named \"x\"; the header has: ").size() + 200 + 1);
+  EXPECT_TRUE(message->ends_with("...\n"));
+}
+
+}  // namespace
+}  // namespace lpplot

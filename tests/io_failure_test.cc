@@ -24,7 +24,7 @@ TEST(ReportIoFailure, WritesTheReportByteForByte) {
        "\r\nrun-time error F6416: OPEN(missing.dat)\r\n- file not found\r\n"},
       {io_failure(kEndOfFile, kOpRead, "CON"),
        "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n"},
-      {IoFailure{6600, kOpWrite, "out.txt", ""},
+      {IoFailure{6600, kOpWrite, "out.txt", "", ""},
        "\r\nrun-time error F6600: WRITE(out.txt)\r\n\r\n"},
       {write_failure("CON", ENOSPC),
        "\r\nrun-time error F6600: WRITE(CON)\r\n- No space left on device\r\n"},

@@ -36,7 +36,7 @@ class PlotDriverTest : public ScratchFolderTest {
   Status drive(const PlotRequest& request, std::shared_ptr<File> copy = nullptr,
                std::optional<FileIdentity> standard_input = std::nullopt) {
     const RunContext context{destinations_, platform_, folder_, std::move(copy), standard_input};
-    Status status = plot_driver(request, context);
+    Status status = plot_driver(request, context).status;
     const Status closed = close_all_destinations(destinations_);
     return status.ok() ? closed : status;
   }
@@ -99,7 +99,7 @@ TEST_F(PlotDriverTest, CapturedRunReadsItsCopyAndGuardsStandardInput) {
   const FileIdentity input = other.identify(folder_ / "in.dat");
   Destinations fresh(platform_);
   const RunContext context{fresh, platform_, folder_, std::make_shared<BufferFile>("5 6\n"), input};
-  const Status refused = plot_driver(to_input, context);
+  const Status refused = plot_driver(to_input, context).status;
   ASSERT_TRUE(refused.fatal());
   EXPECT_EQ(refused.failure().number, kOutputIsDataFile);
   EXPECT_EQ(read_file(folder_ / "in.dat"), "1 2\n");

@@ -140,6 +140,19 @@ TEST(ListTable, ManyPointsInOrderOnBothKindsOfDestination) {
   OutputDestination console = OutputDestination::on_stream("CON", console_out);
   ASSERT_TRUE(list_table(*values, console).ok());
   EXPECT_EQ(console_out.written(), console_expected);
+
+  // Written point by point, the table is the same, write for write.
+  for (const BufferFile* held : {&plain_out, &console_out}) {
+    BufferFile out;
+    OutputDestination destination = OutputDestination::on_stream(
+        "out", out, held == &plain_out ? RecordKind::kPlain : RecordKind::kCarriageControl);
+    TableWriter writer(10, destination);
+    for (int32_t i = 1; i <= kPoints; ++i) {
+      ASSERT_TRUE(writer.add(values->x(i), values->point_y_values(i)).ok());
+    }
+    ASSERT_TRUE(writer.finish().ok());
+    EXPECT_EQ(out.writes(), held->writes());
+  }
 }
 
 // On the console each point's statement (its record without the leading

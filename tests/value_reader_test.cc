@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "base/io_failure.h"
 #include "base/library_compat.h"
 #include "base/platform.h"
+#include "core/number_grammar.h"
 #include "support/scratch_folder.h"
 
 namespace lpplot {
@@ -351,13 +353,49 @@ struct NumberCase {
   int condition = 0;
 };
 
-// Each text gives its condition and, when it is a number, exactly its value.
+// Each text gives its condition and, when it is a number, exactly its value;
+// read where it stands in a buffer that stops scans after it, too.
 void expect_parsed(std::span<const NumberCase> cases) {
   for (const NumberCase& c : cases) {
-    const NumberResult r = parse_number(c.text);
-    EXPECT_EQ(r.condition, c.condition) << c.text;
-    if (c.condition == 0) {
-      EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+    std::string stopped(c.text);
+    stopped.append(16, '\0');
+    for (const NumberResult r :
+         {parse_number(c.text),
+          parse_number_stopped(stopped.data(), stopped.data() + c.text.size())}) {
+      EXPECT_EQ(r.condition, c.condition) << c.text;
+      if (c.condition == 0) {
+        EXPECT_TRUE(same(r.value, c.value)) << c.text << " gave " << r.value;
+      }
+    }
+  }
+}
+
+// The number read while its end is found is the whole text's reading: for
+// a text followed by a byte no number holds, the prefix ends at that byte
+// exactly when the text is a number (a value out of range included), and
+// then with its result bit for bit. Texts of the grammar's own characters,
+// so that most are near-numbers; the case tables above cover the rest.
+TEST(ReadNumberPrefix, AgreesWithTheWholeTextsReading) {
+  std::mt19937 random(27);
+  constexpr std::string_view kAlphabet = "0123456789999+-..eEdD";
+  constexpr std::string_view kEnds[] = {",", " ", "\n", ";", "\t", "x"};
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text;
+    const std::size_t length = random() % (trial < 1000 ? 4 : 48);
+    for (std::size_t i = 0; i < length; ++i) text += kAlphabet[random() % kAlphabet.size()];
+    if (trial % 7 == 0) text.insert(0, std::string(random() % 60, '0'));
+    for (const std::string_view end : kEnds) {
+      std::string stopped = text + std::string(end);
+      stopped.append(16, '\0');
+      const char* const last = stopped.data() + text.size();
+      const NumberResult whole = parse_number_stopped(stopped.data(), last);
+      const NumberPrefix prefix = read_number_prefix(stopped.data(), 100);
+      const bool is_number = whole.condition != kInvalidReal && text.size() <= 100;
+      ASSERT_EQ(prefix.end == last && !text.empty(), is_number && !text.empty()) << text;
+      if (prefix.end == last && !text.empty()) {
+        ASSERT_EQ(prefix.number.condition, whole.condition) << text;
+        ASSERT_TRUE(same(prefix.number.value, whole.value)) << text;
+      }
     }
   }
 }

@@ -25,16 +25,19 @@ std::string_view standard_message(int number) {
 }
 
 IoFailure io_failure(int number, std::string_view operation, std::string_view file_name) {
-  return IoFailure{number, operation, std::string(file_name),
-                   std::string(standard_message(number))};
+  return IoFailure{
+      number, operation, std::string(file_name), std::string(standard_message(number)), {}};
 }
 
 namespace {
 
 IoFailure system_failure(int number, std::string_view operation, std::string_view file_name,
                          int error_number) {
-  return IoFailure{number, operation, std::string(file_name),
-                   error_number != 0 ? system_error_text(error_number) : std::string()};
+  return IoFailure{number,
+                   operation,
+                   std::string(file_name),
+                   error_number != 0 ? system_error_text(error_number) : std::string(),
+                   {}};
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ IoFailure too_large_failure(std::string_view file_name, std::uint64_t limit) {
   constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
   const std::string size = limit != 0 && limit % kGiB == 0 ? std::to_string(limit / kGiB) + " GiB"
                                                            : std::to_string(limit) + " bytes";
-  return IoFailure{kCopyTooLarge, kOpRead, std::string(file_name), "data larger than " + size};
+  return IoFailure{kCopyTooLarge, kOpRead, std::string(file_name), "data larger than " + size, {}};
 }
 
 namespace {
@@ -81,6 +84,7 @@ std::string io_failure_report(const IoFailure& failure) {
   report += ")\r\n";
   if (!failure.message.empty()) report += "- " + failure.message;
   report += "\r\n";
+  report += failure.note;
   return report;
 }
 

@@ -41,6 +41,9 @@ struct IoFailure {
   std::string_view operation;  // one of the kOp constants
   std::string file_name;       // the name as used (trimmed); "CON" for standard output
   std::string message;         // may be empty: the report then has no "- " line
+  // A line of the program's own that follows the report, with its LF (which
+  // field of which line of a table failed, say); usually empty.
+  std::string note;
 };
 
 // The standard message of an error number of the table above; empty for the
@@ -69,7 +72,8 @@ IoFailure too_large_failure(std::string_view file_name, std::uint64_t limit);
 
 // The report exactly as the program prints it:
 // CR LF "run-time error F6103: READ(name)" CR LF "- message" CR LF
-// (without a message the "- " part is left out, the CR LFs stay). Every
+// (without a message the "- " part is left out, the CR LFs stay), then the
+// note as it stands. Every
 // control character of the name (below 0x20, and 0x7F) is printed as '?', so
 // a name cannot break the report into lines of its own.
 std::string io_failure_report(const IoFailure& failure);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <span>
+#include <utility>
 
 #include "core/data_file_reader.h"
 #include "core/value_reader.h"
@@ -89,6 +90,50 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
     if (keyed) values.curve_key(i) = *key_source;
   }
   return run_values;
+}
+
+UsedColumns used_columns(const PlotRequest& request) {
+  UsedColumns used;
+  used.x_from_column = request.x_column != 0;
+  if (used.x_from_column) used.columns.push_back(request.x_column);
+  used.curves = request.y_count;
+  for (int32_t k = 0; k < request.y_count; ++k) {
+    used.columns.push_back(request.y_columns[static_cast<std::size_t>(k)]);
+  }
+  used.keyed = request.curve_column != 0;
+  if (used.keyed) used.columns.push_back(request.curve_column);
+  return used;
+}
+
+ClassicRows::ClassicRows(const DataFile& data_file, const DataFileCounts& counts,
+                         const PlotRequest& request)
+    : data_file_(data_file), counts_(counts) {
+  for (const int32_t column : used_columns(request).columns) {
+    sources_.push_back(column_source(row_, column));
+  }
+  read_width_ = static_cast<std::size_t>(columns_used(request, counts.column_count));
+}
+
+Status ClassicRows::start_pass() {
+  row_ = counts_.first_row;
+  rows_left_ = counts_.row_count;
+  StatusOr<DataPass> pass = lpplot::start_pass(data_file_);
+  if (!pass.ok()) return pass.status();
+  pass_.emplace(std::move(pass.value()));
+  return Status::Ok();
+}
+
+RowRead ClassicRows::next_row(std::span<float> values) {
+  if (rows_left_ == 0) return RowRead::kEnd;
+  --rows_left_;
+  const ReadResult result =
+      read_values(pass_->reader(), counts_.column_count, std::span<float>(row_).first(read_width_));
+  if (result.outcome != ReadOutcome::kDone) {
+    failure_ = Status::Fatal(read_failure(data_file_, result));
+    return RowRead::kFailed;
+  }
+  for (std::size_t u = 0; u < values.size(); ++u) values[u] = *sources_[u];
+  return RowRead::kRow;
 }
 
 }  // namespace lpplot

@@ -2,10 +2,15 @@
 #ifndef LPPLOT_CORE_COLUMN_EXTRACTION_H_
 #define LPPLOT_CORE_COLUMN_EXTRACTION_H_
 
+#include <optional>
+#include <span>
+#include <vector>
+
 #include "base/run_values.h"
 #include "base/status_or.h"
 #include "core/data_file_reader.h"
 #include "core/plot_request.h"
+#include "core/row_source.h"
 
 namespace lpplot {
 
@@ -23,6 +28,41 @@ namespace lpplot {
 // 0 <= counts.column_count <= kRowCapacity, 1 <= request.y_count <= kCurveCapacity.
 StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFileCounts& counts,
                                        const PlotRequest& request);
+
+// The columns a run reads, in the order its rows hand them over: X (unless
+// it is the row's position), the Y columns as listed, repeats kept, and the
+// key column when there is one.
+struct UsedColumns {
+  std::vector<int32_t> columns;
+  bool x_from_column = true;
+  int32_t curves = 1;
+  bool keyed = false;
+};
+UsedColumns used_columns(const PlotRequest& request);
+
+// The rows of the classic reading: counts.row_count rows of
+// counts.column_count values each, read under the free-format value rules
+// into a row that is not cleared between rows (each pass starts from
+// counts.first_row, as the count left it); the used columns are taken from
+// it, a column outside the row reading as 0. `data_file` must outlive the
+// rows.
+class ClassicRows : public RowSource {
+ public:
+  ClassicRows(const DataFile& data_file, const DataFileCounts& counts, const PlotRequest& request);
+  Status start_pass() override;
+  RowRead next_row(std::span<float> values) override;
+  const Status& failure() const override { return failure_; }
+
+ private:
+  const DataFile& data_file_;
+  DataFileCounts counts_;
+  RowBuffer row_{};
+  std::vector<const float*> sources_;
+  std::size_t read_width_ = 0;
+  int64_t rows_left_ = 0;
+  std::optional<DataPass> pass_;
+  Status failure_;
+};
 
 }  // namespace lpplot
 

@@ -18,10 +18,12 @@ namespace lpplot {
 // What the core needs of the run around it: the destinations (standard
 // output first), the platform that opens the files and holds standard input
 // for the output-file name prompt, and the folder that relative file names
-// are taken in. A captured run adds the run's own opening of its copy of
-// standard input, which the passes read instead of opening the data file's
-// name, and the file standard input was, which the output must not be. The
-// driver only reads the context; the destinations it lends are written.
+// are taken in. A run that has opened its data file already (a captured
+// run's copy of standard input, or the file whose header named the columns)
+// adds that opening, which the passes read instead of opening the data
+// file's name; a captured run adds the file standard input was, which the
+// output must not be. The driver only reads the context; the destinations
+// it lends are written.
 struct RunContext {
   Destinations& destinations;
   Platform& platform;
@@ -32,8 +34,17 @@ struct RunContext {
   std::optional<FileIdentity> locked_folder = std::nullopt;
 };
 
-// Runs the steps of a plot once: count the data file, refuse more than 3000
-// rows (the message and the stop line: Status::Stopped()), extract the
+// How the steps ended, and a line for standard error that the run writes
+// after every other line there, whatever the status (how many rows the
+// table reading left out), with its LF; empty when there is none.
+struct RunOutcome {
+  Status status;
+  std::string closing_note;
+};
+
+// Runs the steps of a plot once: count the data file (or, when the request
+// asks for the table reading, judge its rows), refuse more than the row
+// limit (the message and the stop line: Status::Stopped()), extract the
 // columns, find and reshape a family of curves when a curve column is
 // named, choose the destination, then list the table or draw the plot. The
 // data file is opened once and every pass reads that opening from its start.
@@ -41,7 +52,7 @@ struct RunContext {
 // captured run, is refused (F6422). The output file, once opened, stays open
 // until close_all_destinations.
 // REQUIRES: 1 <= request.y_count <= kCurveCapacity.
-Status plot_driver(const PlotRequest& request, const RunContext& context);
+RunOutcome plot_driver(const PlotRequest& request, const RunContext& context);
 
 }  // namespace lpplot
 

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/run_values.h"
+#include "core/table_options.h"
 #include "plot/page_kind.h"
 
 namespace lpplot {
@@ -20,6 +23,16 @@ struct PlotRequest {
   PageOptions page;                                  // kind kFile: the file page into output_file
   bool table_mode = false;                           // a table instead of a plot
   std::string output_file;                           // empty: asked for on the console
+  // The table reading, when the command line asks for it; the classic
+  // reading otherwise.
+  std::optional<TableOptions> table;
+  // The most rows a run reads; 0 for the reading's own limit: 3000 rows
+  // for the classic reading, none for the table reading.
+  int32_t max_rows = 0;
+  // Columns the table reading's command line names instead of numbering:
+  // a column number -k (in x_column, y_columns or curve_column) stands for
+  // column_names[k - 1] until the header resolves it.
+  std::vector<std::string> column_names;
 };
 
 }  // namespace lpplot

@@ -1,5 +1,6 @@
 #include "core/table_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -40,6 +41,34 @@ Status list_table(const RunValues& values, OutputDestination& destination) {
   }
   if (used == 0) return Status::Ok();
   return destination.write_records(std::string_view(batch.data(), used));
+}
+
+TableWriter::TableWriter(int32_t curve_count, OutputDestination& destination)
+    : curves_(curve_count),
+      destination_(destination),
+      point_length_(free_format_length(static_cast<std::size_t>(curve_count) + 1)),
+      room_(destination.writes_each_statement_at_once() ? point_length_ : kBatchSize) {}
+
+Status TableWriter::add(float x, std::span<const float> ys) {
+  if (used_ + point_length_ > room_) {
+    if (Status s = destination_.write_records(std::string_view(batch_.data(), used_)); !s.ok()) {
+      return s;
+    }
+    used_ = 0;
+  }
+  point_values_[0] = x;
+  std::copy_n(ys.begin(), curves_, point_values_.begin() + 1);
+  used_ += put_free_format_records(
+      std::span<const float>(point_values_.data(), static_cast<std::size_t>(curves_) + 1),
+      batch_.data() + used_);
+  return Status::Ok();
+}
+
+Status TableWriter::finish() {
+  if (used_ == 0) return Status::Ok();
+  const std::size_t used = used_;
+  used_ = 0;
+  return destination_.write_records(std::string_view(batch_.data(), used));
 }
 
 }  // namespace lpplot

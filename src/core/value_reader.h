@@ -53,6 +53,12 @@ struct NumberResult {
 };
 NumberResult parse_number(std::string_view text);
 
+// The same for the text [first, last) inside a buffer that stops scans: the
+// byte at `last` is none a number holds (a separator, a blank, a line end,
+// a NUL), and TextReader::kStopBytes bytes from any place up to `last` may
+// be read.
+NumberResult parse_number_stopped(const char* first, const char* last);
+
 }  // namespace lpplot
 
 #endif  // LPPLOT_CORE_VALUE_READER_H_

@@ -1,8 +1,10 @@
 #include "front_end/command_line.h"
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "base/file_ref.h"
 #include "core/byte_class.h"
@@ -18,12 +20,32 @@ bool is_option(std::string_view word, char letter) {
   return word.size() == 2 && word[0] == '-' && lower(word[1]) == letter;
 }
 
+constexpr std::string_view kIllegal = "ILLEGAL OPTION";
+
+// The words that ask for the table reading; "--max-rows" works with either.
+bool asks_for_table_reading(std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  return name == "--csv" || name == "--sep" || name == "--header" || name == "--no-header" ||
+         name == "--skip-invalid";
+}
+
+std::optional<Separator> separator_named(std::string_view value) {
+  if (value == "auto") return Separator::kAuto;
+  if (value == "space") return Separator::kSpace;
+  if (value == "," || value == "comma") return Separator::kComma;
+  if (value == ";" || value == "semicolon") return Separator::kSemicolon;
+  if (value == "tab") return Separator::kTab;
+  return std::nullopt;
+}
+
 // One walk over the option words, making the request as it goes.
 class OptionWalk {
  public:
-  OptionWalk(std::span<const std::string> words, std::size_t first, PlotRequest start)
-      : words_(words), i_(first) {
+  OptionWalk(std::span<const std::string> words, std::size_t first, PlotRequest start,
+             const std::vector<std::string>* header)
+      : words_(words), i_(first), header_(header) {
     parsed_.request = std::move(start);
+    if (table_reading_asked(words, first)) parsed_.request.table.emplace();
   }
 
   ParsedOptions run() && {
@@ -48,16 +70,98 @@ class OptionWalk {
       } else if (is_option(word, 'n')) {
         request.table_mode = true;
         flag_option("in t-option ...\n");
+      } else if (word.starts_with("--")) {
+        long_option(word);
       } else {
-        parsed_.error = "ILLEGAL OPTION";
+        parsed_.error = std::string(kIllegal);
       }
     }
     return std::move(parsed_);
   }
 
  private:
+  // Decided from every word before any is applied: the word after "-o" is
+  // a file name whatever it looks like, so it asks for nothing.
+  static bool table_reading_asked(std::span<const std::string> words, std::size_t first) {
+    for (std::size_t i = first; i < words.size(); ++i) {
+      if (is_option(words[i], 'o')) {
+        ++i;
+      } else if (asks_for_table_reading(words[i])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   bool at_last_word() const { return i_ + 1 >= words_.size(); }
   const std::string& next_word() const { return words_[i_ + 1]; }
+
+  // With the table reading a word that is neither a number nor an option
+  // names a column: it stands as -k, k counting the distinct names.
+  bool is_column_name(std::string_view word) const {
+    return parsed_.request.table && classify_argument(word) == ArgumentClass::kBad;
+  }
+  int32_t name_placeholder(const std::string& word) {
+    if (header_ != nullptr) {
+      // The first column of that name counts; the caller made sure there is one.
+      const auto column = std::find(header_->begin(), header_->end(), word);
+      return static_cast<int32_t>(std::min<std::ptrdiff_t>(column - header_->begin() + 1,
+                                                           std::numeric_limits<int32_t>::max()));
+    }
+    std::vector<std::string>& names = parsed_.request.column_names;
+    auto found = std::find(names.begin(), names.end(), word);
+    if (found == names.end()) found = names.insert(names.end(), word);
+    return -static_cast<int32_t>(found - names.begin() + 1);
+  }
+
+  // The long options: lower case exactly, a value after '=' or in the next
+  // word. Every fault, an unknown name included, is the illegal option.
+  void long_option(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const bool takes_value = name == "--sep" || name == "--max-rows";
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) value = word.substr(equals + 1);
+    if (takes_value && !value) {
+      if (at_last_word()) {
+        parsed_.error = std::string(kIllegal);
+        return;
+      }
+      value = next_word();
+      ++i_;
+    }
+    ++i_;
+    if (takes_value != value.has_value() || !apply_long_option(name, value.value_or(""))) {
+      parsed_.error = std::string(kIllegal);
+    }
+  }
+
+  // Whether `name` is a long option and `value` one it takes.
+  bool apply_long_option(std::string_view name, std::string_view value) {
+    PlotRequest& request = parsed_.request;
+    TableOptions& table = request.table ? *request.table : unused_table_;
+    if (name == "--csv") {
+      table.separator = Separator::kAuto;
+    } else if (name == "--header") {
+      table.header = HeaderChoice::kPresent;
+    } else if (name == "--no-header") {
+      table.header = HeaderChoice::kAbsent;
+    } else if (name == "--skip-invalid") {
+      table.skip_invalid = true;
+    } else if (name == "--sep") {
+      const std::optional<Separator> separator = separator_named(value);
+      if (!separator) return false;
+      table.separator = *separator;
+    } else if (name == "--max-rows") {
+      if (value.empty() || classify_argument(value) != ArgumentClass::kNumber) return false;
+      const int32_t rows = number_value(value);
+      if (rows < 1) return false;
+      request.max_rows = rows;
+    } else {
+      return false;
+    }
+    return true;
+  }
 
   // Each option below moves the walk past its words, and an option as the
   // last word stops the walk.
@@ -68,6 +172,11 @@ class OptionWalk {
     if (at_last_word()) {
       stopped_ = true;
       return std::nullopt;
+    }
+    if (is_column_name(next_word())) {
+      const int32_t column = name_placeholder(next_word());
+      i_ += 2;
+      return column;
     }
     switch (classify_argument(next_word())) {
       case ArgumentClass::kNumber: {
@@ -112,14 +221,16 @@ class OptionWalk {
       const std::string& word = words_[i_];
       const ArgumentClass kind = classify_argument(word);
       if (kind == ArgumentClass::kOption) break;
-      if (kind == ArgumentClass::kBad) {
+      const bool named = is_column_name(word);
+      if (kind == ArgumentClass::kBad && !named) {
         parsed_.error = "in y-options";
         return;
       }
-      const int32_t value = number_value(word);
+      const int32_t value = named ? name_placeholder(word) : number_value(word);
       // Both tests come before the store, so an eleventh number is refused
-      // without being written past the ten entries.
-      if (value <= 0) {
+      // without being written past the ten entries. (A name's placeholder
+      // is negative, and no number word is.)
+      if (value == 0) {
         parsed_.error = "Y values must be > 0";
         return;
       }
@@ -136,8 +247,12 @@ class OptionWalk {
 
   std::span<const std::string> words_;
   std::size_t i_;
+  const std::vector<std::string>* header_;
   bool stopped_ = false;
   ParsedOptions parsed_;
+  // Where the table reading's options go when the run reads classically:
+  // they are checked alike, and change nothing.
+  TableOptions unused_table_;
 };
 
 }  // namespace
@@ -162,8 +277,38 @@ int32_t number_value(std::string_view word) {
 }
 
 ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
-                                 PlotRequest start) {
-  return OptionWalk(words, first, std::move(start)).run();
+                                 PlotRequest start, const std::vector<std::string>* header) {
+  return OptionWalk(words, first, std::move(start), header).run();
+}
+
+std::optional<std::string> unknown_column_message(const std::vector<std::string>& names,
+                                                  const std::vector<std::string>* header) {
+  constexpr std::size_t kShownNames = 200;
+  const auto shown = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return out;
+  };
+  for (const std::string& name : names) {
+    if (header != nullptr && std::find(header->begin(), header->end(), name) != header->end()) {
+      continue;
+    }
+    std::string message = "lpplot: no column named \"" + shown(name) + "\"; ";
+    if (header == nullptr || header->empty()) return message + "the file has no header\n";
+    std::string list;
+    for (const std::string& column : *header) {
+      if (!list.empty()) list += ", ";
+      list += column;
+    }
+    if (list.size() > kShownNames) {
+      list.resize(kShownNames - 3);
+      list += "...";
+    }
+    return message + "the header has: " + shown(list) + "\n";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> help_or_version_text(std::span<const std::string> words,
@@ -179,6 +324,17 @@ std::optional<std::string> help_or_version_text(std::span<const std::string> wor
       "  -o OUTFILE  write the large page, or the table, into OUTFILE\n"
       "  -s          swap the axes: X runs up the page\n"
       "  -n          list the values as a table instead of plotting\n"
+      "\n"
+      "Reading a table (CSV, a header row, text columns), on request:\n"
+      "  --csv            fields split by ',', ';' or tab, whichever the first row uses\n"
+      "  --sep=S          S: auto, space, ',' (comma), ';' (semicolon), tab\n"
+      "  --header         the first row names the columns (found by itself when\n"
+      "                   -x, -y or -c names one, or when it is not numbers)\n"
+      "  --no-header      the first row is data\n"
+      "  --skip-invalid   leave out rows whose used columns are not numbers\n"
+      "  --max-rows=N     the row limit (3000 by default, none when reading a table)\n"
+      "With these, COL may be a column's name from the header.\n"
+      "\n"
       "  --help      print this help and exit\n"
       "  --version   print the version and exit\n"
       "\n"

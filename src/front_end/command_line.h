@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "core/plot_request.h"
@@ -37,9 +38,23 @@ struct ParsedOptions {
 };
 
 // The option words words[first..] applied to `start`, which holds the
-// defaults and the data file's name.
+// defaults and the data file's name. Any of "--csv", "--sep", "--header",
+// "--no-header", "--skip-invalid" (not as the word after "-o") sets
+// request.table, and then a word after "-x", "-c" or in a "-y" list that is
+// neither a number nor an option names a column: without `header` it is
+// noted in request.column_names and its column number is the placeholder
+// -k; with the header's names (the first row's field texts, which must
+// hold every name) it is the number of the first column of that name.
 ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
-                                 PlotRequest start);
+                                 PlotRequest start,
+                                 const std::vector<std::string>* header = nullptr);
+
+// The line for the first of `names` that no column of `header` has (nullptr:
+// the file has no header), with its LF; nullopt when every name is there.
+// The header's names are listed in at most 200 characters, control bytes
+// shown as '?'.
+std::optional<std::string> unknown_column_message(const std::vector<std::string>& names,
+                                                  const std::vector<std::string>* header);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
 // is exactly one of those two words (whatever follows); nullopt for every

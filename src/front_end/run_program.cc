@@ -1,15 +1,20 @@
 #include "front_end/run_program.h"
 
+#include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/file_ref.h"
 #include "base/status_or.h"
+#include "core/data_file_reader.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
+#include "core/table_reader.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
 #include "record_io/output_destination.h"
@@ -20,6 +25,13 @@ namespace {
 
 constexpr int kStatusNormal = 0;
 constexpr int kStatusFailure = 1;
+
+// A request whose column names are numbers now, and the run's opening of
+// the data file, whose header gave them.
+struct ResolvedNames {
+  PlotRequest request;
+  std::shared_ptr<File> data_file;
+};
 
 // One run of the program, from the words to the exit status.
 class ProgramRun {
@@ -45,6 +57,14 @@ class ProgramRun {
   // its option error line instead, after which the run ends with status 1.
   std::variant<PlotRequest, Status> parse_options(std::size_t first_option,
                                                   const PlotRequest& start);
+  // The request with the header's column numbers for the names of
+  // `named`, whose data file `data_copy` holds when the run has opened it
+  // already; or the outcome to end the run with, with status 1 (a data
+  // file that cannot be opened or read, a name no column has, after its
+  // line on standard error, an option error the numbers make).
+  std::variant<ResolvedNames, Status> resolve_column_names(std::size_t first_option,
+                                                           const PlotRequest& named,
+                                                           std::shared_ptr<File> data_copy);
 
   std::span<const std::string> words_;
   Platform& platform_;
@@ -80,6 +100,34 @@ std::variant<PlotRequest, Status> ProgramRun::parse_options(std::size_t first_op
   ParsedOptions parsed = parse_command_line(words_, first_option, start);
   if (!parsed.error) return std::move(parsed.request);
   return fatal_option_error(destinations_.console, *parsed.error);
+}
+
+// Column names need the header: the data file is opened (a missing one is
+// reported as ever), its first record read, and the options applied once
+// more with the names it gives.
+std::variant<ResolvedNames, Status> ProgramRun::resolve_column_names(
+    std::size_t first_option, const PlotRequest& named, std::shared_ptr<File> data_copy) {
+  StatusOr<DataFile> data =
+      data_copy != nullptr ? StatusOr<DataFile>(DataFile{named.data_file, std::move(data_copy)})
+                           : open_data_file(locate_file(named.data_file, folder_), platform_);
+  if (!data.ok()) return data.status();
+  StatusOr<std::vector<std::string>> header = std::vector<std::string>{};
+  if (named.table->header != HeaderChoice::kAbsent) {
+    TableReader reader(data.value(), *named.table, {});
+    header = reader.first_record_fields();
+    if (!header.ok()) return header.status();
+  }
+  const std::vector<std::string>* names = header.value().empty() ? nullptr : &header.value();
+  if (const auto unknown = unknown_column_message(named.column_names, names)) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(*unknown);
+    return Status::Ok();
+  }
+  PlotRequest start;
+  start.data_file = named.data_file;
+  ParsedOptions parsed = parse_command_line(words_, first_option, std::move(start), names);
+  if (parsed.error) return fatal_option_error(destinations_.console, *parsed.error);
+  return ResolvedNames{std::move(parsed.request), std::move(data.value().file)};
 }
 
 int ProgramRun::run() {
@@ -127,14 +175,24 @@ int ProgramRun::run() {
     request = std::move(std::get<PlotRequest>(parsed));
   }
 
+  std::shared_ptr<File> data_file = input.copy;
+  if (!request.column_names.empty()) {
+    auto resolved = resolve_column_names(first_option, request, data_file);
+    if (const Status* ended = std::get_if<Status>(&resolved)) {
+      return finish(*ended, kStatusFailure);
+    }
+    request = std::move(std::get<ResolvedNames>(resolved).request);
+    data_file = std::move(std::get<ResolvedNames>(resolved).data_file);
+  }
+
   const RunContext context{
       destinations_,
       platform_,
       folder_,
-      input.copy,
+      data_file,
       captured ? std::optional(input.input) : std::nullopt,
       input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt};
-  Status status = plot_driver(request, context);
+  auto [status, closing_note] = plot_driver(request, context);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
@@ -143,7 +201,12 @@ int ProgramRun::run() {
   }
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
-  return finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
+  const int exit_status = finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
+  if (!closing_note.empty()) {
+    [[maybe_unused]] const Transfer written =
+        platform_.standard(StandardStream::kError).write_all(closing_note);
+  }
+  return exit_status;
 }
 
 }  // namespace

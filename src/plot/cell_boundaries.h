@@ -28,6 +28,11 @@ struct AxisCells {
 // REQUIRES: axis.lo < axis.hi.
 int32_t cell_by_formula(const AxisCells& axis, float value);
 
+// The cells of the axis that shows X, resp. Y, on `page` with `scale`
+// (plot_raster.cc).
+AxisCells x_axis_cells(const PageGeometry& page, const PlotScale& scale);
+AxisCells y_axis_cells(const PageGeometry& page, const PlotScale& scale);
+
 // Whether CellBoundaries gives the formula's cells on `axis`: the minimum
 // and the divisor are finite and the divisor is positive, which makes the
 // formula a non-decreasing function of the value.

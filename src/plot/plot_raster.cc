@@ -156,6 +156,23 @@ Extended store_real(Extended value) {
   return stored;
 }
 
+Raster start_raster(const PageGeometry& page, const PlotScale& ranges) {
+  Raster raster;
+  raster.scale = with_steps_and_ticks(page, ranges);
+  clear_page(page, raster.grid);
+  return raster;
+}
+
+AxisCells x_axis_cells(const PageGeometry& page, const PlotScale& scale) {
+  return !page.swap_axes ? across_page(scale.x_min, scale.x_step, page.columns)
+                         : up_page(scale.x_min, scale.x_step, page.rows);
+}
+
+AxisCells y_axis_cells(const PageGeometry& page, const PlotScale& scale) {
+  return !page.swap_axes ? up_page(scale.y_min, scale.y_step, page.rows)
+                         : across_page(scale.y_min, scale.y_step, page.columns);
+}
+
 Raster rasterise_plot(const PageGeometry& page, const RunValues& values) {
   assert(values.curve_count() >= 1 && values.curve_count() <= kCurveCapacity);
   Raster raster;

@@ -90,6 +90,10 @@ struct Raster {
 // REQUIRES: 1 <= values.curve_count() <= 10.
 Raster rasterise_plot(const PageGeometry& page, const RunValues& values);
 
+// The empty page of a plot whose ranges are known (x_min, x_max, y_min,
+// y_max of `ranges`): the steps and ticks set, no point drawn yet.
+Raster start_raster(const PageGeometry& page, const PlotScale& ranges);
+
 }  // namespace lpplot
 
 #endif  // LPPLOT_PLOT_PLOT_RASTER_H_

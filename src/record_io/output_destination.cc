@@ -154,7 +154,7 @@ StatusOr<EarlierContents> check_output_is_no_input(const std::string& name,
     const FileIdentity written = platform.standard(stream).identity();
     if (written.error == 0 && written.kind == FileKind::kRegular && same_file(identity, written)) {
       return Status::Fatal(
-          IoFailure{kOutputIsDataFile, kOpOpen, name, std::string(kOutputIsStandardOutput)});
+          IoFailure{kOutputIsDataFile, kOpOpen, name, std::string(kOutputIsStandardOutput), {}});
     }
   }
   return output.earlier;

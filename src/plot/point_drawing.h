@@ -1,0 +1,70 @@
+// Drawing a plot from points handed over one at a time, for runs with more
+// points than they hold: the ranges are found in one pass over the points,
+// the cells filled in another, and neither keeps the points. The page is
+// the one rasterise_plot and render_plot make of the same points.
+#ifndef LPPLOT_PLOT_POINT_DRAWING_H_
+#define LPPLOT_PLOT_POINT_DRAWING_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/run_values.h"
+#include "base/status.h"
+#include "plot/cell_boundaries.h"
+#include "plot/plot_raster.h"
+#include "record_io/output_destination.h"
+
+namespace lpplot {
+
+// The smallest and largest X, and Y over all curves, of the points added
+// in order: the first of equal extremes is kept (so the sign of a zero
+// comes out as rasterise_plot's ranges have it).
+// REQUIRES: 1 <= curves <= kCurveCapacity; at least one point is added.
+class ValueRanges {
+ public:
+  explicit ValueRanges(int32_t curves);
+  void add(float x, std::span<const float> ys);
+  // The ranges, the rest of the scale zero.
+  PlotScale ranges() const;
+
+ private:
+  int32_t curves_;
+  bool empty_ = true;
+  float x_min_ = 0, x_max_ = 0;
+  // Each curve's own extremes: merged in curve order, they give the
+  // extremes of the curves taken one after the other.
+  std::array<float, kCurveCapacity> y_min_{}, y_max_{};
+};
+
+// The raster of points of `curves` curves to the given ranges, drawn as the
+// points come. It is meant for many points: their cells are found from the
+// axes' boundaries wherever those apply, which gives the cells the formula
+// gives.
+class PointDrawing {
+ public:
+  PointDrawing(const PageGeometry& page, const PlotScale& ranges, int32_t curves);
+  void place(float x, std::span<const float> ys);
+  const Raster& raster() const { return raster_; }
+
+ private:
+  int32_t cell(const AxisCells& axis, const std::optional<CellBoundaries>& boundaries,
+               float value) const {
+    return boundaries ? boundaries->cell(value) : cell_by_formula(axis, value);
+  }
+
+  PageGeometry page_;
+  int32_t curves_;
+  Raster raster_;
+  AxisCells x_axis_, y_axis_;
+  std::optional<CellBoundaries> x_cells_, y_cells_;
+};
+
+// Writes the page of a finished drawing.
+Status write_drawing(const PageGeometry& page, const Raster& raster,
+                     OutputDestination& destination);
+
+}  // namespace lpplot
+
+#endif  // LPPLOT_PLOT_POINT_DRAWING_H_

@@ -1,0 +1,80 @@
+#include "plot/point_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <span>
+
+#include "base/run_values.h"
+#include "plot/plot_raster.h"
+
+namespace lpplot {
+namespace {
+
+// Values that make ranges and cells hard: zeros of both signs first or
+// last, repeats, cell edges in quarters, and spread-out values.
+float hard_value(std::mt19937& random) {
+  switch (random() % 5) {
+    case 0: return (random() % 2) ? 0.0f : -0.0f;
+    case 1: return static_cast<float>(static_cast<int>(random() % 40) - 20) / 4;
+    case 2: return 7.0f;
+    case 3: return std::uniform_real_distribution<float>(-1e6f, 1e6f)(random);
+    default: return std::uniform_real_distribution<float>(-1e-3f, 1e-3f)(random);
+  }
+}
+
+// Points handed over one at a time give the raster of the same points held.
+TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
+  std::mt19937 random(27);
+  auto values = std::make_unique<RunValues>();
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t points = 1 + static_cast<int32_t>(random() % (trial < 150 ? 20 : kPointCapacity));
+    const int32_t curves = 1 + static_cast<int32_t>(random() % kCurveCapacity);
+    *values = RunValues{};
+    values->set_point_count(points);
+    values->set_curve_count(curves);
+    for (int32_t i = 1; i <= points; ++i) {
+      values->x(i) = hard_value(random);
+      for (int32_t k = 1; k <= curves; ++k) values->y(k, i) = hard_value(random);
+    }
+    for (const PageKind kind : {PageKind::kScreen, PageKind::kFile}) {
+      for (const bool swap : {false, true}) {
+        const PageGeometry page = page_geometry(PageOptions{kind, swap});
+        const Raster held = rasterise_plot(page, *values);
+        ValueRanges ranges(curves);
+        for (int32_t i = 1; i <= points; ++i) {
+          ranges.add(values->x(i),
+                     values->point_y_values(i).first(static_cast<std::size_t>(curves)));
+        }
+        PointDrawing drawing(page, ranges.ranges(), curves);
+        for (int32_t i = 1; i <= points; ++i) {
+          drawing.place(values->x(i),
+                        values->point_y_values(i).first(static_cast<std::size_t>(curves)));
+        }
+        const Raster& passed = drawing.raster();
+        ASSERT_EQ(passed.grid.cells, held.grid.cells) << trial;
+        // The ranges and steps bit for bit, so that the sign of a zero
+        // counts; the ticks (extended values, whose padding means nothing)
+        // by value and sign.
+        const auto floats = [](const PlotScale& scale) {
+          return std::array<float, 6>{scale.x_min, scale.x_max,  scale.y_min,
+                                      scale.y_max, scale.x_step, scale.y_step};
+        };
+        const std::array<float, 6> a = floats(passed.scale);
+        const std::array<float, 6> b = floats(held.scale);
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << trial;
+        for (std::size_t t = 0; t < held.scale.tick_values.size(); ++t) {
+          ASSERT_TRUE(passed.scale.tick_values[t] == held.scale.tick_values[t]) << trial;
+          ASSERT_EQ(sign_bit(passed.scale.tick_values[t]), sign_bit(held.scale.tick_values[t]))
+              << trial;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lpplot
