@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The same bytes from the native program and the WebAssembly one under
-# node: every example and every input of bench/make-data, each with four
+# node: every example and every input of bench/make-data, each with five
 # option sets (the screen page, the table, the file page with swapped axes,
-# ten curves), run by both in a fresh folder. A run's md5 covers its exit
+# ten curves, the table reading), run by both in a fresh folder. A run's md5 covers its exit
 # status, standard output, standard error and the output file; the lists of
 # both programs must be equal, and their md5 is printed. Two runs more hold
 # the programs to one environment: TMPDIR, missing and present.
@@ -16,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 python3 bench/make-data "$work/inputs" >/dev/null
 cp examples/*.dat "$work/inputs/"
-option_sets=("-y 2 3" "-y 2 3 -n" "-y 2 -s -o page.txt" "-y 2 3 4 5 6 7 8 9 10 11 -o page.txt")
+option_sets=("-y 2 3" "-y 2 3 -n" "-y 2 -s -o page.txt" "-y 2 3 4 5 6 7 8 9 10 11 -o page.txt"
+  "--no-header --skip-invalid --max-rows=100000 -y 2 3")
 
 # One md5 line per run of program $1 (a command, split at blanks).
 runs() {
