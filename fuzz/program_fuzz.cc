@@ -218,6 +218,26 @@ bool option_error_line(const std::string& out) {
   return std::regex_match(out, line);
 }
 
+// What a run with --lf and --legend writes, in the form the checks know:
+// every lone LF a CR LF again, and the legend's records after the page or
+// table left out.
+std::string classic_form(std::string_view bytes, const lpplot::PlotRequest& request) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool lone_lf = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+    if (request.line_ends == lpplot::LineEnds::kLf && lone_lf) text += '\r';
+    text += bytes[i];
+  }
+  if (request.legend == lpplot::LegendChoice::kWritten) {
+    // The legend begins with the X record, the only record that starts so.
+    for (const std::string_view start : {"\r\nX  ", "\r\n X  "}) {
+      const std::size_t at = text.find(start);
+      if (at != std::string::npos) text.resize(at + 2);
+    }
+  }
+  return text;
+}
+
 // Standard error without the table reading's own lines: the rows left out
 // (the last line), the failing field (after the report), which are checked
 // for their form here; a name no column has says so alone.
@@ -343,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string w; words.size() < kMostWords && split >> w;) {
     words.push_back(confined(w == "''" ? "" : w));
   }
-  const bool captured = words.size() < 2 || words[1].starts_with('-');
+  const bool captured = lpplot::reads_standard_input(words);
 
 #if LPPLOT_FUZZ_MACHINE_FILES
   // The names a run may create: the copy of standard input and the output
@@ -357,11 +377,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check_outside(outside);
 #endif
 
+  // The request as the program saw it, to know what a normal run writes.
+  const lpplot::ParsedOptions options =
+      lpplot::parse_command_line(words, lpplot::first_option_word(words), lpplot::PlotRequest{});
+  const lpplot::PlotRequest& request = options.request;
+  const bool parsed = !options.error;
   Outcome o = first;
   bool unknown_name = false;
   o.err = without_table_lines(o.err, unknown_name);
   if (unknown_name && (o.status != 1 || !o.out.empty())) fail("an unknown name that went on");
   if (unknown_name) return 0;
+  if (parsed) {
+    o.out = classic_form(o.out, request);
+    o.err = classic_form(o.err, request);
+  }
   if (o.status != 0 && o.status != 1) fail("an exit status other than 0 and 1");
   // The row-limit stop ends with status 1 and its stop line, nothing on
   // standard error; any other status 1 without a report is an option error.
@@ -379,11 +408,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (data_file == o.files.end() || data_file->second != body) fail("the data file was changed");
   }
 
-  // The request as the program saw it, to know what a normal run writes.
-  const lpplot::ParsedOptions options =
-      lpplot::parse_command_line(words, captured ? 1 : 2, lpplot::PlotRequest{});
-  const lpplot::PlotRequest& request = options.request;
-  const bool parsed = !options.error;
   // Column names are resolved later, and the option rules then apply to
   // their numbers.
   if (option_error && parsed && request.column_names.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/buffer_platform.h"
+#include "base/file_ref.h"
 #include "front_end/run_program.h"
 
 namespace lpplot {
@@ -169,6 +170,85 @@ TEST(OptionErrors, PrintTheErrorLineAndEndWithStatusOne) {
     EXPECT_EQ(platform.output().written(), c.expected_out) << line;
     EXPECT_EQ(platform.error().written(), "") << line;
     EXPECT_EQ(status, 1) << line;
+  }
+}
+
+// The word an option error is about, which the hints quote: the bad value
+// after an option, the option without its value, or the unknown word.
+TEST(ParseCommandLine, NamesTheWordThatCausedTheError) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* culprit;
+  };
+  const Case cases[] = {
+      {{"-x", "a"}, "a"},
+      {{"-y", "2", "-o"}, "-o"},
+      {{"-x", "3", "-c", "3"}, "3"},
+      {{"-y", "3", "b"}, "b"},
+      {{"-y", "0"}, "0"},
+      {{"-y", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, "11"},
+      {{"-s", "x"}, "x"},
+      {{"-n", "a.dat"}, "a.dat"},
+      {{"-n", "--LF"}, "--LF"},
+      {{"--legend", "--lf=1"}, "--lf=1"},
+      {{"-x", "3", "4"}, "4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"lpplot", "data.dat"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const ParsedOptions parsed = parse_command_line(words, 2, PlotRequest{});
+    ASSERT_TRUE(parsed.error.has_value()) << c.culprit;
+    EXPECT_EQ(words[parsed.error_word], c.culprit);
+  }
+}
+
+// The long options stand anywhere among the options, each a word of its own,
+// and end a -y list; the word after -o stays a file name.
+TEST(ParseCommandLine, TakesTheLongOptions) {
+  const ParsedOptions legend = parse({"-y", "2", "3", "--legend", "-o", "--lf"});
+  EXPECT_EQ(legend.error, std::nullopt);
+  EXPECT_EQ(legend.request.legend, LegendChoice::kWritten);
+  EXPECT_EQ(legend.request.line_ends, LineEnds::kCrLf);
+  EXPECT_EQ(legend.request.y_count, 2);
+  EXPECT_EQ(legend.request.output_file, "--lf");
+
+  const ParsedOptions lf = parse({"--lf", "-x", "--legend"});
+  EXPECT_EQ(lf.error, std::nullopt);
+  EXPECT_EQ(lf.request.line_ends, LineEnds::kLf);
+  EXPECT_EQ(lf.request.legend, LegendChoice::kWritten);
+}
+
+// Where the data come from and where the options begin, by the first word.
+TEST(FirstWords, DashIsStandardInputAndHIsHelp) {
+  struct Case {
+    std::vector<std::string> words;
+    bool standard_input;
+    std::size_t first_option;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"lpplot"}, true, 1, false},
+      {{"lpplot", "-"}, true, 2, false},
+      {{"lpplot", "-", "-y", "3"}, true, 2, false},
+      {{"lpplot", "-y", "3"}, true, 1, false},
+      {{"lpplot", "a.dat", "-"}, false, 2, false},
+      {{"lpplot", "-h"}, true, 1, true},
+      {{"lpplot", "-H", "a.dat"}, true, 1, true},
+      {{"lpplot", "a.dat", "-h"}, false, 2, false},
+      {{"lpplot", "-help"}, true, 1, false},
+  };
+  const std::vector<std::string> help_words{"lpplot", "--help"};
+  const auto help = help_or_version_text(help_words, "the manual");
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& w : c.words) line += w + " ";
+    EXPECT_EQ(reads_standard_input(c.words), c.standard_input) << line;
+    EXPECT_EQ(first_option_word(c.words), c.first_option) << line;
+    const auto text = help_or_version_text(c.words, "the manual");
+    EXPECT_EQ(text.has_value(), c.help) << line;
+    if (c.help) {
+      EXPECT_EQ(text, help) << line;
+    }
   }
 }
 

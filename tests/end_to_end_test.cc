@@ -48,6 +48,7 @@ struct Case {
   std::vector<std::string> args;
   int status = 0;
   std::string posix_only;  // why the case cannot run on Windows; empty when it can
+  std::string hints;       // the run's LPPLOT_HINTS; unset when empty
   std::vector<Section> sections;
 };
 
@@ -155,6 +156,8 @@ Case read_case(const fs::path& path) {
       c.args = split_words(line.substr(5));
     } else if (line.starts_with("status:")) {
       c.status = std::stoi(line.substr(7));
+    } else if (line.starts_with("hints:")) {
+      c.hints = std::string(trim_blanks(line.substr(6)));
     } else if (line.starts_with("posix-only:")) {
       c.posix_only = std::string(trim_blanks(line.substr(11)));
       if (c.posix_only.empty()) c.posix_only = "(no reason given)";
@@ -208,7 +211,8 @@ std::string environment(const char* name) {
 // streams on files beside the folder, so that the case sees only its own
 // files. A run ended by a signal reports 128 plus the signal's number.
 Outcome run_as_process(const std::string& program, const std::vector<std::string>& words,
-                       const std::string& stdin_bytes, const fs::path& folder) {
+                       const std::string& stdin_bytes, const fs::path& folder,
+                       const std::string& hints) {
   Outcome outcome;
 #if defined(__unix__)
   std::vector<std::string> command = split_words(environment("LPPLOT_CASE_PREFIX"));
@@ -234,6 +238,11 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
         chdir(folder_name.c_str()) != 0) {
       _exit(126);
     }
+    // The case's own setting alone, whatever the tests were started with.
+    if (hints.empty() ? unsetenv("LPPLOT_HINTS") != 0
+                      : setenv("LPPLOT_HINTS", hints.c_str(), 1) != 0) {
+      _exit(126);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -250,7 +259,8 @@ Outcome run_as_process(const std::string& program, const std::vector<std::string
   remove_folder(streams);
 #else
   ADD_FAILURE() << "running " << program << " as a process needs a POSIX system; " << words.size()
-                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder;
+                << " words, " << stdin_bytes.size() << " bytes of input, in " << folder
+                << ", LPPLOT_HINTS '" << hints << "'";
 #endif
   return outcome;
 }
@@ -389,11 +399,12 @@ TEST_P(EndToEnd, Case) {
   Outcome outcome;
   if (program.empty()) {
     platform.input().set_contents(stdin_bytes);
+    if (!c.hints.empty()) platform.set_environment_variable("LPPLOT_HINTS", c.hints);
     outcome.status = run_program(words, platform, folder_path);
     outcome.out = platform.output().written();
     outcome.err = platform.error().written();
   } else {
-    outcome = run_as_process(program, words, stdin_bytes, folder_path);
+    outcome = run_as_process(program, words, stdin_bytes, folder_path, c.hints);
   }
 
   EXPECT_EQ(visible(outcome.out), visible(expected_out)) << "standard output";

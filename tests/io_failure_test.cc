@@ -66,6 +66,34 @@ TEST(ReportOutOfMemory, WritesTheReportOfAReadOfTheDataFile) {
   EXPECT_EQ(long_err.written(), io_failure_report(io_failure(kOutOfMemory, kOpRead, long_name)));
 }
 
+// --lf: every CR LF of a report is a lone LF; a lone CR stays what it is.
+TEST(LineEnds, EveryCrLfBecomesALoneLf) {
+  struct Case {
+    const char* bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"\r\n", "\n"},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"\r\n\f\b \r", "\n\f\b \r"},
+      {"\ra\n\r", "\ra\n\r"},
+      {"\r\r\n", "\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_line_ends(c.bytes, LineEnds::kLf), c.expected) << c.bytes;
+    EXPECT_EQ(with_line_ends(c.bytes, LineEnds::kCrLf), c.bytes) << c.bytes;
+  }
+
+  BufferFile err;
+  report_io_failure(err, io_failure(kFileNotFound, kOpOpen, "a.dat"), LineEnds::kLf);
+  EXPECT_EQ(err.written(), "\nrun-time error F6416: OPEN(a.dat)\n- file not found\n");
+  BufferFile memory_err;
+  report_out_of_memory(memory_err, "a.dat", LineEnds::kLf);
+  EXPECT_EQ(memory_err.written(), "\nrun-time error F6700: READ(a.dat)\n- not enough memory\n");
+}
+
 // The report of a copy past its limit names the limit: the program's own
 // of 1 GiB as "1 GiB", a test's small one in bytes.
 TEST(TooLargeFailure, NamesTheLimit) {

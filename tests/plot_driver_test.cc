@@ -105,5 +105,39 @@ TEST_F(PlotDriverTest, CapturedRunReadsItsCopyAndGuardsStandardInput) {
   EXPECT_EQ(read_file(folder_ / "in.dat"), "1 2\n");
 }
 
+// A family among more rows than a run holds is reshaped from the rows the
+// driver holds apart; its legend names each curve's key all the same, and
+// rows that form no family say why. 1600 X values with keys 1 and 2 make
+// 3200 rows, read with a row limit above them.
+TEST_F(PlotDriverTest, AFamilyOfManyRowsHasItsLegendAndItsHint) {
+  std::string rows;
+  for (int x = 1; x <= 1600; ++x) {
+    rows += std::to_string(x) + " 1 10\n" + std::to_string(x) + " 2 20\n";
+  }
+  write_file(folder_ / "family.dat", rows);
+  write_file(folder_ / "ragged.dat", rows + "1601 1 10\n");
+  PlotRequest request = table_of("family.dat");
+  request.curve_column = 2;
+  request.y_columns = {3};
+  request.max_rows = 5000;
+  request.legend = LegendChoice::kWritten;
+  const RunContext context{destinations_, platform_,    folder_,           nullptr,
+                           std::nullopt,  std::nullopt, HintChoice::kGiven};
+  RunOutcome outcome = plot_driver(request, context);
+  ASSERT_TRUE(outcome.status.ok());
+  const std::string legend = "X  column 1\r\nA  column 2 = .100E+01\r\nB  column 2 = .200E+01";
+  const std::string& written = platform_.output().written();
+  EXPECT_TRUE(written.starts_with(console_record({"1.000000", "10.000000", "20.000000"}) + "\r\n"));
+  EXPECT_TRUE(written.ends_with("\r\n" + legend)) << written.substr(written.size() - 100);
+  EXPECT_EQ(outcome.hints.text(), "");
+
+  request.data_file = "ragged.dat";
+  outcome = plot_driver(request, context);
+  ASSERT_TRUE(outcome.status.ok());
+  EXPECT_EQ(outcome.hints.text(),
+            "lpplot: column 2 is not a family: not every key has the same X values; drawn as one "
+            "curve\n");
+}
+
 }  // namespace
 }  // namespace lpplot

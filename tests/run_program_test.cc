@@ -46,9 +46,11 @@ TEST_F(RunProgramTest, HelpAndVersion) {
   const std::string version_line = std::string("lpplot ") + LPPLOT_TEST_VERSION + "\n";
   const Case cases[] = {
       {{"--help"},
-       "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
+       "Usage: lpplot [DATAFILE|-] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n",
        0},
       {{"--help", "-o", "out.txt", "-x", "a"}, "Usage: lpplot ", 0},
+      {{"-h"}, "Usage: lpplot ", 0},
+      {{"-H", "data.dat", "-x", "a"}, "Usage: lpplot ", 0},
       {{"--version"}, version_line.c_str(), 0},
       {{"--version", "data.dat", "-o", "out.txt"}, version_line.c_str(), 0},
       // Captured as ever, then refused as an option.
@@ -116,17 +118,18 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
     std::vector<std::string> options;
     int status;
     bool hint;
+    bool option_hint;
     bool copy_left;
     bool input_read;
   };
   const Case cases[] = {
-      {{true, true}, {"-n", "-x", "a"}, 1, false, false, false},
-      {{true, false}, {"-n", "-x", "a"}, 1, false, false, false},
-      {{false, true}, {"-n", "-x", "a"}, 1, false, true, true},
-      {{false, false}, {"-n", "-x", "a"}, 1, false, true, true},
-      {{true, true}, {"-n"}, 0, true, false, true},
-      {{true, false}, {"-n"}, 0, false, false, true},
-      {{false, true}, {"-n"}, 0, false, false, true},
+      {{true, true}, {"-n", "-x", "a"}, 1, false, true, false, false},
+      {{true, false}, {"-n", "-x", "a"}, 1, false, false, false, false},
+      {{false, true}, {"-n", "-x", "a"}, 1, false, true, true, true},
+      {{false, false}, {"-n", "-x", "a"}, 1, false, false, true, true},
+      {{true, true}, {"-n"}, 0, true, false, false, true},
+      {{true, false}, {"-n"}, 0, false, false, false, true},
+      {{false, true}, {"-n"}, 0, false, false, false, true},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{"lpplot"};
@@ -149,6 +152,9 @@ TEST_F(RunProgramTest, DataTypedAtATerminal) {
       EXPECT_TRUE(err.starts_with(hint_prefix)) << label << ": " << err;
       EXPECT_EQ(err.find('\n'), err.size() - 1) << label << ": one line";
       EXPECT_EQ(err.find('\r'), std::string::npos) << label;
+    } else if (c.option_hint) {
+      // A terminal on standard error is told which word was wrong.
+      EXPECT_EQ(err, "lpplot: \"a\" is not an option here; lpplot --help lists them\n") << label;
     } else {
       EXPECT_EQ(err, "") << label;
     }

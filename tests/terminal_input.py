@@ -25,6 +25,12 @@ except ImportError as error:
     sys.exit(SKIP)
 
 
+# What a terminal on standard error is told after a bad option, and after an
+# output name that is the null device's.
+OPTION_HINT = b'lpplot: "a" is not an option here; lpplot --help lists them\n'
+DEVICE_HINT = b'lpplot: "nul.txt" is the NUL device (discarded); ./nul.txt names a file\n'
+
+
 def open_terminal():
     """A pseudo-terminal that shows exactly the bytes written to it (no LF to
     CR LF, no echo of what is typed) and still ends the input at Ctrl-D."""
@@ -52,12 +58,18 @@ def read_until_quiet(master, seconds=0.3):
         shown += chunk
 
 
-def run(binary, args, folder, error_on_terminal, typed=None):
+def run(binary, args, folder, error_on_terminal, typed=None, hints=None):
     master, slave = open_terminal()
+    # The run's own setting of the hints alone, whatever the caller has.
+    environment = {k: v for k, v in os.environ.items() if k != "LPPLOT_HINTS"}
+    if hints is not None:
+        environment["LPPLOT_HINTS"] = hints
+    with open(os.path.join(folder, "d.dat"), "wb") as data:
+        data.write(b"1 2\n")
     with open(os.path.join(folder, "out"), "wb") as out, \
          open(os.path.join(folder, "err"), "wb") as err:
         process = subprocess.Popen([binary, *args], cwd=folder, stdin=slave, stdout=out,
-                                   stderr=slave if error_on_terminal else err)
+                                   stderr=slave if error_on_terminal else err, env=environment)
     os.close(slave)
     shown = b""
     if typed is not None:
@@ -93,9 +105,10 @@ def main():
         return SKIP
     failures = 0
     cases = [
-        # name, args, standard error on the terminal, typed, status, stdout, stderr, copy left
+        # name, args, standard error on the terminal, typed, status, stdout, stderr, copy left,
+        # LPPLOT_HINTS (unset when missing)
         ("bad option, nothing typed", ["-n", "-x", "a"], True, None,
-         1, b"ERROR ! in x-option ...\n\n", b"", False),
+         1, b"ERROR ! in x-option ...\n\n", OPTION_HINT, False),
         ("bad option, standard error a file", ["-y", "0"], False, None,
          1, b"ERROR ! Y values must be > 0\n", b"", False),
         ("--help reads nothing", ["--help"], True, None, 0, None, b"", False),
@@ -103,10 +116,19 @@ def main():
          0, TABLE, HINT, False),
         ("data typed, standard error a file", ["-n"], False, b"1 2\n2 3\n\x04",
          0, TABLE, b"", False),
+        ("hint at a terminal", ["d.dat", "-n", "-o", "nul.txt"], True, None,
+         0, b"", DEVICE_HINT, False),
+        ("no hint with LPPLOT_HINTS=never", ["d.dat", "-n", "-o", "nul.txt"], True, None,
+         0, b"", b"", False, "never"),
+        ("hint for a file with LPPLOT_HINTS=always", ["d.dat", "-n", "-o", "nul.txt"], False,
+         None, 0, b"", DEVICE_HINT, False, "always"),
+        ("no hint for a file", ["d.dat", "-n", "-o", "nul.txt"], False, None,
+         0, b"", b"", False, "sometimes"),
     ]
-    for name, args, on_terminal, typed, want_status, want_out, want_err, copy_left in cases:
+    for name, args, on_terminal, typed, want_status, want_out, want_err, copy_left, *hints in cases:
         with tempfile.TemporaryDirectory() as folder:
-            status, out, err = run(binary, args, folder, on_terminal, typed)
+            status, out, err = run(binary, args, folder, on_terminal, typed,
+                                   hints[0] if hints else None)
             left = os.path.exists(os.path.join(folder, "plot_tmp.zz1"))
         problems = []
         if status != want_status:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -484,6 +485,39 @@ TEST(ParseNumber, ConversionAndRange) {
       {"1e-50", 0},
   };
   expect_parsed(cases);
+}
+
+// The double a number is rounded to before it becomes a float: exact where
+// the decimal is, never an error where parse_number gives none, and always
+// parse_number's float once rounded.
+TEST(ParseNumberAsDouble, IsTheValueBeforeItsRoundingToAFloat) {
+  const struct {
+    std::string_view text;
+    double value;
+  } exact[] = {
+      {"1700000001", 1700000001.0},
+      {"1700000001.5", 1700000001.5},
+      {"0.1", 0.1},
+      {"-2.5D3", -2500.0},
+      {"1.00000005960464478", 1.0 + 0x1p-24},  // the float midpoint, which rounds to 1
+      {"123456789012345678901", 123456789012345678000.0},
+      {"", 0.0},
+  };
+  for (const auto& c : exact) EXPECT_EQ(parse_number_as_double(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::signbit(parse_number_as_double("-0").value_or(1.0)));
+
+  std::vector<std::string> texts = boundary_values();
+  for (const std::string_view text : {"3.4028234663852886e+38", "1e-45", "-7e-46", "16777217"}) {
+    texts.emplace_back(text);
+  }
+  for (const std::string& text : texts) {
+    const NumberResult single = parse_number(text);
+    const std::optional<double> wide = parse_number_as_double(text);
+    ASSERT_EQ(wide.has_value(), single.condition == 0) << text;
+    if (wide) {
+      EXPECT_TRUE(same(static_cast<float>(*wide), single.value)) << text;
+    }
+  }
 }
 
 // A file's reader scans its buffer a word at a time past the last byte it

@@ -199,4 +199,10 @@ std::string_view BufferPlatform::terminal_input_hint() const {
 
 std::string_view BufferPlatform::manual_reference() const { return machine_->manual_reference(); }
 
+std::optional<std::string> BufferPlatform::environment_variable(const std::string& name) const {
+  const auto found = environment_.find(name);
+  if (found == environment_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace lpplot

@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,10 @@ class BufferPlatform : public Platform {
   // Every folder lock from now on acts as if another program held it: it
   // calls its `before_waiting`, then takes the lock.
   void make_locks_wait() { locks_wait_ = true; }
+  // The environment variable `name` holds `value` from now on.
+  void set_environment_variable(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
 
   File& standard(StandardStream which) override;
   Opened open(const std::filesystem::path& path, OpenMode mode) override;
@@ -121,8 +127,11 @@ class BufferPlatform : public Platform {
   NamedOutput output_device(std::string_view name) const override;
   std::string_view terminal_input_hint() const override;
   std::string_view manual_reference() const override;
+  // Only what the test set; the process's own environment is never seen.
+  std::optional<std::string> environment_variable(const std::string& name) const override;
 
  private:
+  std::map<std::string, std::string> environment_;
   BufferFile input_;
   BufferFile output_;
   BufferFile error_;

@@ -88,16 +88,19 @@ std::string io_failure_report(const IoFailure& failure) {
   return report;
 }
 
-void report_io_failure(File& err, const IoFailure& failure) {
-  [[maybe_unused]] const Transfer written = err.write_all(io_failure_report(failure));
+void report_io_failure(File& err, const IoFailure& failure, LineEnds ends) {
+  [[maybe_unused]] const Transfer written =
+      err.write_all(with_line_ends(io_failure_report(failure), ends));
 }
 
-void report_out_of_memory(File& err, std::string_view file_name) noexcept {
+void report_out_of_memory(File& err, std::string_view file_name, LineEnds ends) noexcept {
   // The report is gathered in a buffer on the stack and written in one
   // write, as every report is; a name too long for it goes in pieces.
   static_assert(kOutOfMemory == 6700);
-  constexpr std::string_view kHead = "\r\nrun-time error F6700: READ(";
-  constexpr std::string_view kTail = ")\r\n- not enough memory\r\n";
+  const bool lf = ends == LineEnds::kLf;
+  const std::string_view head =
+      lf ? "\nrun-time error F6700: READ(" : "\r\nrun-time error F6700: READ(";
+  const std::string_view tail = lf ? ")\n- not enough memory\n" : ")\r\n- not enough memory\r\n";
   std::array<char, 512> buffer{};
   std::size_t used = 0;
   const auto put = [&](std::string_view bytes) {
@@ -109,12 +112,12 @@ void report_out_of_memory(File& err, std::string_view file_name) noexcept {
       buffer[used++] = c;
     }
   };
-  put(kHead);
+  put(head);
   for (const char c : file_name) {
     const char shown = printable(c);
     put({&shown, 1});
   }
-  put(kTail);
+  put(tail);
   [[maybe_unused]] const Transfer written = err.write_all({buffer.data(), used});
 }
 

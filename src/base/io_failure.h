@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_ends.h"
+
 namespace lpplot {
 
 class File;
@@ -78,14 +80,17 @@ IoFailure too_large_failure(std::string_view file_name, std::uint64_t limit);
 // a name cannot break the report into lines of its own.
 std::string io_failure_report(const IoFailure& failure);
 
-// Writes the report to `err` in one write. A report that cannot be written
-// has nowhere else to go, so its failure is not returned.
-void report_io_failure(File& err, const IoFailure& failure);
+// Writes the report to `err` in one write, its CR LFs as `ends` says. A
+// report that cannot be written has nowhere else to go, so its failure is
+// not returned.
+void report_io_failure(File& err, const IoFailure& failure, LineEnds ends = LineEnds::kCrLf);
 
 // Writes the F6700 "not enough memory" report of a READ of `file_name`,
 // formed as io_failure_report forms it, without allocating any memory: it
-// is written when an allocation has just failed.
-void report_out_of_memory(File& err, std::string_view file_name) noexcept;
+// is written when an allocation has just failed. With LF line ends each CR
+// LF of it is a lone LF.
+void report_out_of_memory(File& err, std::string_view file_name,
+                          LineEnds ends = LineEnds::kCrLf) noexcept;
 
 }  // namespace lpplot
 

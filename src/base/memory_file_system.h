@@ -63,6 +63,10 @@ class MemoryFileSystem : public Platform {
   // What a POSIX system says, since the paths are POSIX paths.
   std::string_view terminal_input_hint() const override;
   std::string_view manual_reference() const override { return "man lpplot"; }
+  // A file system has no environment: every variable is unset.
+  std::optional<std::string> environment_variable(const std::string&) const override {
+    return std::nullopt;
+  }
 
   // Building and reading the tree, for the programs that set up a run and
   // look at it afterwards; each returns an error number or 0 where it can

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -238,6 +239,10 @@ class Platform {
 
   // Where this system's user finds the manual, as `lpplot --help` names it.
   virtual std::string_view manual_reference() const = 0;
+
+  // The value of the environment variable `name`, nullopt when it is unset.
+  // The program asks only for its own LPPLOT_HINTS.
+  virtual std::optional<std::string> environment_variable(const std::string& name) const = 0;
 
   const PlatformSettings& settings() const { return settings_; }
   void set_settings(const PlatformSettings& settings) { settings_ = settings; }

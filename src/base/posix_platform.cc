@@ -425,4 +425,11 @@ std::vector<std::string> native_command_words(int argc, char** argv) {
 
 std::filesystem::path path_from_name(std::string_view name) { return std::string(name); }
 
+std::optional<std::string> PosixPlatform::environment_variable(const std::string& name) const {
+  // Read once at the start of a run, by the one thread there is.
+  const char* value = std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 }  // namespace lpplot

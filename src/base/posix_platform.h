@@ -73,6 +73,7 @@ class PosixPlatform : public Platform {
   NamedOutput output_device(std::string_view name) const override;
   std::string_view terminal_input_hint() const override;
   std::string_view manual_reference() const override;
+  std::optional<std::string> environment_variable(const std::string& name) const override;
 
  protected:
   // The file for a descriptor this platform has just opened and now owns.

@@ -1,6 +1,7 @@
 #include "base/windows_platform.h"
 
 // clang-format off
+#include <cstdlib>
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
@@ -663,6 +664,13 @@ std::filesystem::path path_from_name(std::string_view name) {
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
   return wide;
+}
+
+std::optional<std::string> WindowsPlatform::environment_variable(const std::string& name) const {
+  // Read once at the start of a run, by the one thread there is.
+  const char* value = std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace lpplot

@@ -34,6 +34,7 @@ class WindowsPlatform : public Platform {
   NamedOutput output_device(std::string_view name) const override;
   std::string_view terminal_input_hint() const override;
   std::string_view manual_reference() const override;
+  std::optional<std::string> environment_variable(const std::string& name) const override;
 
  private:
   std::unique_ptr<File> input_;

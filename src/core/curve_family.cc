@@ -117,4 +117,15 @@ CurveFamily find_curve_family(RunValuesPtr run_values) {
   return family;
 }
 
+CurveKeySummary summarize_curve_keys(const RunValues& values) {
+  std::array<float, kPointCapacity> distinct;
+  std::array<int32_t, kPointCapacity> index;
+  CurveKeySummary summary;
+  summary.key_count =
+      find_distinct_values(values.point_count(), values.curve_keys(), distinct, index);
+  const auto kept = static_cast<std::size_t>(std::min(summary.key_count, kCurveCapacity));
+  summary.first_keys.assign(distinct.begin(), distinct.begin() + static_cast<std::ptrdiff_t>(kept));
+  return summary;
+}
+
 }  // namespace lpplot

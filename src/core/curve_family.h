@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "base/run_values.h"
 
@@ -43,6 +44,17 @@ struct CurveFamily {
 // they stand and handed back, so nothing of their 144 KB is copied.
 // REQUIRES: values is not null.
 CurveFamily find_curve_family(RunValuesPtr values);
+
+// The curve keys of `values` as they stand before find_curve_family numbers
+// them: how many distinct keys the points hold (1 when there are no points,
+// as find_distinct_values counts), and the first kCurveCapacity of them in
+// order of first appearance, which are the keys of a family's curves, curve
+// 1 first.
+struct CurveKeySummary {
+  int32_t key_count = 0;
+  std::vector<float> first_keys;
+};
+CurveKeySummary summarize_curve_keys(const RunValues& values);
 
 }  // namespace lpplot
 

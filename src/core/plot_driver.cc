@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "base/status_or.h"
 #include "core/column_extraction.h"
 #include "core/curve_family.h"
+#include "core/data_file_diagnosis.h"
 #include "core/data_file_reader.h"
+#include "core/legend.h"
 #include "core/table_listing.h"
 #include "core/table_reader.h"
 #include "plot/point_drawing.h"
@@ -37,32 +40,243 @@ StatusOr<DataFile> data_file_of(const PlotRequest& request, const RunContext& co
   return open_data_file(locate_file(request.data_file, context.folder), context.platform);
 }
 
+// Where a value the reading could not take stands, after a reading that
+// `status` ended; the reading of rows `width` values wide. Empty for every
+// other end.
+std::vector<std::string> unreadable_value_hints(const DataFile& data, const Status& status,
+                                                int32_t width) {
+  if (!status.fatal()) return {};
+  switch (status.failure().number) {
+    case kInvalidReal:
+    case kRealOverflow:
+    case kRepeatNotPositive:
+    case kMultipleRepeat:
+    case kInvalidNumber: break;
+    default: return {};
+  }
+  const std::string text = data_file_text(data);
+  const std::optional<ValueSpot> spot = find_unreadable_value(text, width);
+  if (!spot) return {};
+  std::vector<std::string> lines{joined("line ", std::to_string(spot->line), ", value ",
+                                        std::to_string(spot->position), ": \"",
+                                        quoted_excerpt(spot->text), "\"")};
+  // Column titles above the numbers, unmarked.
+  const bool has_letter = std::any_of(spot->text.begin(), spot->text.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+  });
+  if (spot->line == line_after_comments(text) && has_letter) {
+    lines.emplace_back("a header line starts with '#'; --header reads a header row");
+  }
+  return lines;
+}
+
+// The used columns that the first data line has no value for, which read as
+// 0 in every row, and where that line's values stop when something that is
+// no number ends them early.
+std::vector<std::string> columns_beyond_hints(const DataFile& data, const PlotRequest& request,
+                                              const DataFileCounts& counts) {
+  if (counts.row_count == 0) return {};
+  std::vector<int32_t> used;
+  if (request.x_column != 0) used.push_back(request.x_column);
+  for (int32_t k = 0; k < request.y_count; ++k) {
+    used.push_back(request.y_columns[static_cast<std::size_t>(k)]);
+  }
+  if (request.curve_column != 0) used.push_back(request.curve_column);
+  std::vector<int32_t> beyond;
+  for (const int32_t column : used) {
+    if (column > counts.column_count &&
+        std::find(beyond.begin(), beyond.end(), column) == beyond.end()) {
+      beyond.push_back(column);
+    }
+  }
+  if (beyond.empty()) return {};
+  const std::string text = data_file_text(data);
+  const std::optional<NumberedLine> first = first_data_line(text);
+  if (!first) return {};
+  const std::string line = std::to_string(first->number);
+  std::vector<std::string> lines;
+  lines.reserve(beyond.size() + 1);
+  for (const int32_t column : beyond) {
+    lines.push_back(joined("column ", std::to_string(column), " is beyond the ",
+                           std::to_string(counts.column_count),
+                           " values of the first data line (line ", line, "); it reads as 0"));
+  }
+  // Only the first 800 characters of the line are read for its values.
+  const std::string_view probed =
+      first->content.substr(0, std::min<std::size_t>(first->content.size(), 800));
+  if (const std::optional<std::string> stop = first_unreadable_value(probed)) {
+    lines.push_back(
+        joined("the values of line ", line, " stop at \"", quoted_excerpt(*stop), "\""));
+  }
+  return lines;
+}
+
+// The number of distinct values of `values`, as their type compares them.
+template <typename Value>
+std::size_t distinct_count(std::vector<Value> values) {
+  std::sort(values.begin(), values.end());
+  return static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// X values that the data tell apart but 4-byte reals do not (epoch seconds,
+// say): the X of every row read, as doubles read again from the text,
+// against the X the reading stored.
+std::optional<std::string> merged_x_hint(const DataFile& data, const PlotRequest& request,
+                                         const DataFileCounts& counts, const RunValues& values) {
+  const int32_t n = values.point_count();
+  if (request.x_column == 0 || request.x_column > counts.column_count || n < 2) {
+    return std::nullopt;
+  }
+  const std::vector<double> wide = column_values_as_doubles(
+      data_file_text(data), counts.column_count, counts.row_count, request.x_column);
+  if (wide.size() != static_cast<std::size_t>(n)) return std::nullopt;
+  std::vector<float> stored(values.x_values().begin(), values.x_values().begin() + n);
+  // Each value read again must round to the one stored; where one does not,
+  // the second reading went its own way, and no hint beats a wrong one.
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (static_cast<float>(wide[i]) != stored[i]) return std::nullopt;
+  }
+  const std::size_t distinct = distinct_count(wide);
+  const std::size_t as_reals = distinct_count(std::move(stored));
+  if (distinct == as_reals) return std::nullopt;
+  return joined("X has ", std::to_string(distinct), " distinct values but only ",
+                std::to_string(as_reals), " as 4-byte reals; the plot cannot tell them apart");
+}
+
+// Why the rows of a key column formed no family, when they did not: the
+// family step found `family_keys` curves (CurveFamily::key_count) among
+// `points` points whose keys take `distinct_keys` values.
+std::optional<std::string> no_family_hint(int32_t curve_column, int64_t points, int32_t family_keys,
+                                          int32_t distinct_keys) {
+  if (points == 0 || (family_keys >= 2 && family_keys <= kCurveCapacity)) return std::nullopt;
+  std::string reason = "not every key has the same X values";
+  if (family_keys > kCurveCapacity) {
+    reason = "more than 10 keys";
+  } else if (distinct_keys <= 1) {
+    reason = "a single key";
+  }
+  return joined("column ", std::to_string(curve_column), " is not a family: ", reason,
+                "; drawn as one curve");
+}
+
+// An output name that names one of the standard streams' devices, where the
+// user may well have meant a file: any spelling but the bare device name in
+// capitals.
+std::optional<std::string> device_name_hint(const Platform& platform, std::string_view name) {
+  std::string_view where;
+  switch (platform.output_device(name).device) {
+    case OutputDevice::kConsole: where = "standard output"; break;
+    case OutputDevice::kError: where = "standard error"; break;
+    case OutputDevice::kNull: where = "discarded"; break;
+    default: return std::nullopt;
+  }
+  const std::string device = device_stem(name);
+  if (device == name) return std::nullopt;
+  const std::string shown = shown_word(name);
+  return joined("\"", shown, "\" is the ", shown_word(device), " device (", where, "); ./", shown,
+                " names a file");
+}
+
+// What the steps after the reading share: the request, the run around it
+// and the data file; the header's names for the legend (column 1 first,
+// empty without a header); and the run's hints, a sink, since the lines
+// found so far stay however the steps end, so a run that fails still says
+// why.
+struct RunSteps {
+  const PlotRequest& request;
+  const RunContext& context;
+  const DataFile& data;
+  Hints& hints;
+  std::vector<std::string> column_names;
+};
+
+// The legend's records after the page or table on `destination`, when the
+// request asks for them; `family_keys` are the keys of the family's curves,
+// curve 1 first, empty when the rows form none.
+Status write_legend(const RunSteps& steps, std::span<const float> family_keys,
+                    OutputDestination& destination) {
+  if (steps.request.legend != LegendChoice::kWritten) return Status::Ok();
+  for (const std::string& record : legend_records(steps.request, family_keys, steps.column_names)) {
+    if (Status s = destination.write_record(record); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 // The destination of the run's output: standard output, or the output file,
 // opened now. Whether the output is one of the inputs is asked of the open
 // files, not of their names, so that no rename or link made in between can
 // hide that they are one.
-StatusOr<OutputDestination*> choose_destination(const PlotRequest& request,
-                                                const RunContext& context, const DataFile& data) {
+StatusOr<OutputDestination*> choose_destination(const RunSteps& steps) {
+  const PlotRequest& request = steps.request;
+  const RunContext& context = steps.context;
   Destinations& destinations = context.destinations;
   if (request.page.kind != PageKind::kFile) return &destinations.console;
-  std::vector<FileIdentity> inputs{data.file->identity()};
+  std::vector<FileIdentity> inputs{steps.data.file->identity()};
   if (context.standard_input) inputs.push_back(*context.standard_input);
-  return open_output_file(destinations, context.platform, request.output_file, context.folder,
-                          OutputGuard{inputs, context.locked_folder});
+  StatusOr<OutputDestination*> chosen =
+      open_output_file(destinations, context.platform, request.output_file, context.folder,
+                       OutputGuard{inputs, context.locked_folder});
+  if (chosen.ok() && steps.hints.enabled()) {
+    if (auto line = device_name_hint(context.platform, context.destinations.output_name)) {
+      steps.hints.add(HintKind::kDeviceName, *line);
+    }
+  }
+  return chosen;
+}
+
+// The run's values after the family step, and the keys of the family's
+// curves, curve 1 first (empty when the rows form none).
+struct PreparedValues {
+  RunValuesPtr values;
+  std::vector<float> family_keys;
+};
+
+// Finds the family of curves when a curve column is named. The keys are
+// summed up before the family numbers them, for the legend and the hints
+// alone.
+PreparedValues prepare_curves(const RunSteps& steps, RunValuesPtr values) {
+  const PlotRequest& request = steps.request;
+  if (request.curve_column == 0) return {std::move(values), {}};
+  const bool told = request.legend == LegendChoice::kWritten || steps.hints.enabled();
+  const CurveKeySummary keys = told ? summarize_curve_keys(*values) : CurveKeySummary{};
+  CurveFamily family = find_curve_family(std::move(values));
+  if (steps.hints.enabled()) {
+    if (auto line = no_family_hint(request.curve_column, family.values->point_count(),
+                                   family.key_count, keys.key_count)) {
+      steps.hints.add(HintKind::kNoFamily, *line);
+    }
+  }
+  PreparedValues prepared{std::move(family.values), {}};
+  if (family.key_count >= 2 && family.key_count <= kCurveCapacity) {
+    prepared.family_keys = keys.first_keys;
+  }
+  return prepared;
 }
 
 // The steps after the extraction of a run that holds its values: the
-// family, the destination, then the table or the plot.
-Status write_held_values(const PlotRequest& request, const RunContext& context,
-                         const DataFile& data, RunValuesPtr values) {
-  if (request.curve_column != 0) values = find_curve_family(std::move(values)).values;
-  const StatusOr<OutputDestination*> chosen = choose_destination(request, context, data);
+// family, the destination, then the table or the plot, and the legend. A
+// table without records has no legend either: an old output file stays as
+// it was.
+Status write_held_values(const RunSteps& steps, RunValuesPtr values) {
+  const PreparedValues prepared = prepare_curves(steps, std::move(values));
+  const StatusOr<OutputDestination*> chosen = choose_destination(steps);
   if (!chosen.ok()) return chosen.status();
-  if (request.table_mode) return list_table(*values, *chosen.value());
-  return render_plot(*values, request.page, *chosen.value());
+  OutputDestination& destination = *chosen.value();
+  const RunValues& held = *prepared.values;
+  if (steps.request.table_mode) {
+    if (Status s = list_table(held, destination); !s.ok()) return s;
+    if (held.point_count() == 0) return Status::Ok();
+  } else if (Status s = render_plot(held, steps.request.page, destination); !s.ok()) {
+    return s;
+  }
+  return write_legend(steps, prepared.family_keys, destination);
 }
 
-Status stop_at_row_limit(Destinations& destinations) {
+Status stop_at_row_limit(const RunSteps& steps, int64_t rows) {
+  steps.hints.add(HintKind::kRowLimit,
+                  joined("the data file has ", std::to_string(rows),
+                         " rows; --max-rows=", std::to_string(rows), " reads them all"));
+  Destinations& destinations = steps.context.destinations;
   if (Status s = write_free_format(destinations.console, "ERROR! Too many lines in data file!");
       !s.ok()) {
     return s;
@@ -91,12 +305,13 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
   return Status::Ok();
 }
 
-// Writes the table or the plot of points that the run does not hold:
-// pass(visit) hands each point to visit(x, ys), as often as asked.
+// Writes the table or the plot of points that the run does not hold, then
+// the legend: pass(visit) hands each point to visit(x, ys), as often as
+// asked; `family_keys` are the keys of the family's curves, if any.
 template <typename Pass>
-Status write_passed_points(const PlotRequest& request, const RunContext& context,
-                           const DataFile& data, int32_t curves, const Pass& pass,
-                           std::optional<PlotScale> ranges) {
+Status write_passed_points(const RunSteps& steps, int32_t curves, const Pass& pass,
+                           std::optional<PlotScale> ranges, std::span<const float> family_keys) {
+  const PlotRequest& request = steps.request;
   if (!request.table_mode && !ranges) {
     ValueRanges found(curves);
     if (Status s = pass([&](float x, std::span<const float> ys) {
@@ -108,7 +323,7 @@ Status write_passed_points(const PlotRequest& request, const RunContext& context
     }
     ranges = found.ranges();
   }
-  const StatusOr<OutputDestination*> chosen = choose_destination(request, context, data);
+  const StatusOr<OutputDestination*> chosen = choose_destination(steps);
   if (!chosen.ok()) return chosen.status();
   OutputDestination& destination = *chosen.value();
   if (request.table_mode) {
@@ -117,7 +332,8 @@ Status write_passed_points(const PlotRequest& request, const RunContext& context
         !s.ok()) {
       return s;
     }
-    return table.finish();
+    if (Status s = table.finish(); !s.ok()) return s;
+    return write_legend(steps, family_keys, destination);
   }
   const PageGeometry page = page_geometry(request.page);
   PointDrawing drawing(page, *ranges, curves);
@@ -128,7 +344,8 @@ Status write_passed_points(const PlotRequest& request, const RunContext& context
       !s.ok()) {
     return s;
   }
-  return write_drawing(page, drawing.raster(), destination);
+  if (Status s = write_drawing(page, drawing.raster(), destination); !s.ok()) return s;
+  return write_legend(steps, family_keys, destination);
 }
 
 // A family of curves among more rows than a run holds: the rows are held
@@ -138,6 +355,12 @@ struct HeldFamily {
   int32_t curves = 0;
   std::vector<float> x;  // the distinct X values
   std::vector<float> y;  // curve c at point k: y[(k - 1) * curves + c - 1]
+  // What a held run's family step would say of the rows: the distinct keys,
+  // the first kCurveCapacity of them in order of first appearance, and the
+  // curves they form (CurveFamily::key_count: 1 when they form none).
+  int32_t distinct_keys = 1;
+  std::vector<float> keys;
+  int32_t family_keys = 1;
 };
 
 // Each value's position (from 1) among the distinct values in order of
@@ -183,12 +406,20 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
   }
   HeldFamily family;
   const DistinctPositions curve_of = distinct_positions(keys);
-  keys = {};
   const int32_t key_count = curve_of.count;
-  if (key_count <= 1 || key_count > kCurveCapacity) return family;
+  family.distinct_keys = key_count;
+  for (std::size_t i = 0; i < keys.size() && family.keys.size() < kCurveCapacity; ++i) {
+    if (static_cast<std::size_t>(curve_of.position[i]) > family.keys.size()) {
+      family.keys.push_back(keys[i]);
+    }
+  }
+  keys = {};
+  if (key_count <= 1) return family;
   const DistinctPositions point_of = distinct_positions(x);
   const int32_t x_count = point_of.count;
   if (int64_t{x_count} * key_count != count) return family;
+  family.family_keys = key_count;
+  if (key_count > kCurveCapacity) return family;
   family.curves = key_count;
   family.x.assign(static_cast<std::size_t>(x_count), 0.0f);
   family.y.assign(static_cast<std::size_t>(x_count) * key_count, 0.0f);
@@ -210,13 +441,20 @@ StatusOr<HeldFamily> hold_family(RowSource& rows, const UsedColumns& used, int64
 
 // The steps after the reading for more rows than a run holds: the rows are
 // passed over again for each step, and only a family holds its values.
-Status plot_many_rows(const PlotRequest& request, const RunContext& context, const DataFile& data,
-                      RowSource& rows, int64_t count, std::optional<PlotScale> ranges) {
+Status plot_many_rows(const RunSteps& steps, RowSource& rows, int64_t count,
+                      std::optional<PlotScale> ranges) {
+  const PlotRequest& request = steps.request;
   const UsedColumns used = used_columns(request);
   if (request.curve_column != 0) {
     const StatusOr<HeldFamily> family = hold_family(rows, used, count);
     if (!family.ok()) return family.status();
     const HeldFamily& held = family.value();
+    if (steps.hints.enabled()) {
+      if (auto line =
+              no_family_hint(request.curve_column, count, held.family_keys, held.distinct_keys)) {
+        steps.hints.add(HintKind::kNoFamily, *line);
+      }
+    }
     if (held.curves != 0) {
       const auto curves = static_cast<std::size_t>(held.curves);
       const auto pass = [&](auto&& visit) {
@@ -226,11 +464,11 @@ Status plot_many_rows(const PlotRequest& request, const RunContext& context, con
         }
         return Status::Ok();
       };
-      return write_passed_points(request, context, data, held.curves, pass, std::nullopt);
+      return write_passed_points(steps, held.curves, pass, std::nullopt, held.keys);
     }
   }
   const auto pass = [&](auto&& visit) { return each_point(rows, used, count, visit); };
-  return write_passed_points(request, context, data, used.curves, pass, ranges);
+  return write_passed_points(steps, used.curves, pass, ranges, {});
 }
 
 // The line that says how many rows the table reading left out, when it
@@ -244,10 +482,13 @@ std::string skipped_rows_note(const PassSummary& summary) {
 
 // The table reading: a first pass judges every row, counts the rows read,
 // finds their ranges and keeps the values of as many as a run holds; when
-// there are no more, that pass was the only one.
-RunOutcome plot_table(const PlotRequest& request, const RunContext& context, const DataFile& data) {
+// there are no more, that pass was the only one. The table reading writes
+// its own line where a row fails, so it gives no hint of its own about the
+// values. (`steps` is taken by value: the header's names join it.)
+RunOutcome plot_table(RunSteps steps) {
+  const PlotRequest& request = steps.request;
   const UsedColumns used = used_columns(request);
-  TableReader reader(data, *request.table, used.columns);
+  TableReader reader(steps.data, *request.table, used.columns);
   ValueRanges ranges(used.curves);
   RunValuesPtr values = new_run_values();
   const std::size_t key_at = static_cast<std::size_t>(used.curves);
@@ -274,49 +515,102 @@ RunOutcome plot_table(const PlotRequest& request, const RunContext& context, con
     return Status::Ok();
   };
   if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
-    return {s, {}};
+    return {s, {}, Hints()};
   }
-  RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary())};
+  RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary()), Hints()};
   const int64_t limit =
       request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
   if (count > limit) {
-    outcome.status = stop_at_row_limit(context.destinations);
-  } else if (count <= kPointCapacity) {
+    outcome.status = stop_at_row_limit(steps, count);
+    return outcome;
+  }
+  if (request.legend == LegendChoice::kWritten && reader.has_header()) {
+    StatusOr<std::vector<std::string>> names = reader.first_record_fields();
+    if (!names.ok()) {
+      outcome.status = names.status();
+      return outcome;
+    }
+    steps.column_names = std::move(names.value());
+  }
+  if (count <= kPointCapacity) {
     values->set_point_count(static_cast<int32_t>(count));
     values->set_curve_count(request.y_count);
-    outcome.status = write_held_values(request, context, data, std::move(values));
+    outcome.status = write_held_values(steps, std::move(values));
   } else {
     values.reset();
-    outcome.status = plot_many_rows(request, context, data, reader, count, ranges.ranges());
+    outcome.status = plot_many_rows(steps, reader, count, ranges.ranges());
   }
   return outcome;
 }
 
-Status plot_classic(const PlotRequest& request, const RunContext& context, const DataFile& data) {
-  Destinations& destinations = context.destinations;
-  const StatusOr<DataFileCounts> counts = count_data_file(data, destinations.console);
-  if (!counts.ok()) return counts.status();
+// The hints on where a value the classic reading could not take stands,
+// after a step that `status` ended; the reading of rows `width` values wide.
+void add_unreadable_value_hints(const RunSteps& steps, const Status& status, int32_t width) {
+  if (!steps.hints.enabled()) return;
+  for (std::string& line : unreadable_value_hints(steps.data, status, width)) {
+    steps.hints.add(HintKind::kUnreadableValue, std::move(line));
+  }
+}
+
+// The classic reading: the rows counted, the row limit, then the values
+// held or, for more rows than a run holds, passed over again.
+Status plot_classic(const RunSteps& steps) {
+  const PlotRequest& request = steps.request;
+  const DataFile& data = steps.data;
+  const StatusOr<DataFileCounts> counts = count_data_file(data, steps.context.destinations.console);
+  if (!counts.ok()) {
+    add_unreadable_value_hints(steps, counts.status(), 1);
+    return counts.status();
+  }
+  if (steps.hints.enabled()) {
+    for (std::string& line : columns_beyond_hints(data, request, counts.value())) {
+      steps.hints.add(HintKind::kColumnBeyondFirstLine, std::move(line));
+    }
+  }
+  const RowCount row_count = counts.value().row_count;
   const int32_t limit = request.max_rows != 0 ? request.max_rows : kPointCapacity;
-  if (counts.value().row_count > limit) return stop_at_row_limit(destinations);
-  if (counts.value().row_count <= kPointCapacity) {
+  if (row_count > limit) return stop_at_row_limit(steps, row_count);
+  const int32_t width = counts.value().column_count;
+  if (row_count <= kPointCapacity) {
     // The rows a run holds are read straight into its values: the loop of
     // extract_columns is the row interface's without a call per row, which
     // is most of what reading a held run costs beside the numbers.
     StatusOr<RunValuesPtr> extracted = extract_columns(data, counts.value(), request);
-    if (!extracted.ok()) return extracted.status();
-    return write_held_values(request, context, data, std::move(extracted.value()));
+    if (!extracted.ok()) {
+      add_unreadable_value_hints(steps, extracted.status(), width);
+      return extracted.status();
+    }
+    if (steps.hints.enabled()) {
+      if (auto line = merged_x_hint(data, request, counts.value(), *extracted.value())) {
+        steps.hints.add(HintKind::kXValuesMerged, *line);
+      }
+    }
+    return write_held_values(steps, std::move(extracted.value()));
   }
   ClassicRows rows(data, counts.value(), request);
-  return plot_many_rows(request, context, data, rows, counts.value().row_count, std::nullopt);
+  Status status = plot_many_rows(steps, rows, row_count, std::nullopt);
+  add_unreadable_value_hints(steps, status, width);
+  return status;
 }
 
 }  // namespace
 
 RunOutcome plot_driver(const PlotRequest& request, const RunContext& context) {
+  RunOutcome outcome{Status::Ok(), {}, Hints(context.hints)};
   const StatusOr<DataFile> data = data_file_of(request, context);
-  if (!data.ok()) return {data.status(), {}};
-  if (request.table) return plot_table(request, context, data.value());
-  return {plot_classic(request, context, data.value()), {}};
+  if (!data.ok()) {
+    outcome.status = data.status();
+    return outcome;
+  }
+  RunSteps steps{request, context, data.value(), outcome.hints, {}};
+  if (request.table) {
+    RunOutcome table = plot_table(std::move(steps));
+    outcome.status = std::move(table.status);
+    outcome.closing_note = std::move(table.closing_note);
+  } else {
+    outcome.status = plot_classic(steps);
+  }
+  return outcome;
 }
 
 }  // namespace lpplot

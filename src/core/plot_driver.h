@@ -11,6 +11,7 @@
 #include "base/platform.h"
 #include "base/status.h"
 #include "core/plot_request.h"
+#include "core/run_hints.h"
 #include "record_io/output_destination.h"
 
 namespace lpplot {
@@ -32,14 +33,20 @@ struct RunContext {
   std::optional<FileIdentity> standard_input = std::nullopt;
   // The folder whose lock the run holds (a captured run's).
   std::optional<FileIdentity> locked_folder = std::nullopt;
+  // Whether the run looks for hints; only then is the data file read again
+  // to find where its trouble lies.
+  HintChoice hints = HintChoice::kNone;
 };
 
 // How the steps ended, and a line for standard error that the run writes
 // after every other line there, whatever the status (how many rows the
-// table reading left out), with its LF; empty when there is none.
+// table reading left out), with its LF; empty when there is none. Then the
+// hints found on the way, which the caller writes after even that line
+// (none unless context.hints gives them).
 struct RunOutcome {
   Status status;
   std::string closing_note;
+  Hints hints;
 };
 
 // Runs the steps of a plot once: count the data file (or, when the request
@@ -50,7 +57,8 @@ struct RunOutcome {
 // data file is opened once and every pass reads that opening from its start.
 // An output file that is the data file, or standard input's file in a
 // captured run, is refused (F6422). The output file, once opened, stays open
-// until close_all_destinations.
+// until close_all_destinations. With request.legend, the legend's records
+// follow the page, or a table that has records, on the same destination.
 // REQUIRES: 1 <= request.y_count <= kCurveCapacity.
 RunOutcome plot_driver(const PlotRequest& request, const RunContext& context);
 

@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "base/line_ends.h"
 #include "base/run_values.h"
 #include "core/table_options.h"
 #include "plot/page_kind.h"
 
 namespace lpplot {
+
+// Whether the run says, after its page or table, what each letter stands for.
+enum class LegendChoice {
+  kOmitted,  // the page or table alone, as a classic run writes it
+  kWritten,  // --legend: the legend's records follow the last record
+};
 
 struct PlotRequest {
   std::string data_file;                             // the name, without blanks around it
@@ -33,6 +40,9 @@ struct PlotRequest {
   // a column number -k (in x_column, y_columns or curve_column) stands for
   // column_names[k - 1] until the header resolves it.
   std::vector<std::string> column_names;
+  // The long options' additions; a classic command line leaves them so.
+  LegendChoice legend = LegendChoice::kOmitted;  // --legend
+  LineEnds line_ends = LineEnds::kCrLf;          // --lf: kLf
 };
 
 }  // namespace lpplot

@@ -359,6 +359,31 @@ NumberResult parse_number(std::string_view text) {
   return finish_number(number);
 }
 
+std::optional<double> parse_number_as_double(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const ScannedNumber number =
+      scan_number<false>(text.data(), end, static_cast<std::ptrdiff_t>(text.size()));
+  if (number.end != end) return std::nullopt;
+  const uint64_t digits = number.digits;
+  const int64_t power = number.power;
+  // The same steps as finish_number, which rounds this double to a float;
+  // here the double itself is the value.
+  double value = 0.0;
+  if (digits == 0 || power + kSignificantDigits < -50) {
+    value = 0.0;
+  } else if (digits <= kExactIntegers && static_cast<uint64_t>(-power) <= 22) {
+    value = static_cast<double>(digits) / kExactPowers[-power];
+  } else if (power >= 39) {
+    return std::nullopt;
+  } else if (digits <= kExactIntegers && power >= 0 && power <= 22) {
+    value = static_cast<double>(digits) * kExactPowers[power];
+  } else {
+    value = to_double_by_library(digits, power);
+  }
+  if (value > kLargestFloat) return std::nullopt;
+  return number.negative ? -value : value;
+}
+
 ReadResult pass_row(TextReader& reader) {
   // The common row: blanks and line ends, a number that check_number
   // accepts, and the rest of its line up to an LF, all within the window.

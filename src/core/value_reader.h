@@ -5,6 +5,7 @@
 #define LPPLOT_CORE_VALUE_READER_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -58,6 +59,12 @@ NumberResult parse_number(std::string_view text);
 // a NUL), and TextReader::kStopBytes bytes from any place up to `last` may
 // be read.
 NumberResult parse_number_stopped(const char* first, const char* last);
+
+// The value of `text` as parse_number finds it before its rounding to a
+// float: the decimal value rounded correctly to a double, so that
+// static_cast<float> of it is parse_number's value. nullopt where
+// parse_number gives an error number.
+std::optional<double> parse_number_as_double(std::string_view text);
 
 }  // namespace lpplot
 

@@ -59,9 +59,10 @@ class OptionWalk {
       } else if (is_option(word, 'c')) {
         if (const auto column = column_option("in c-option ...\n")) request.curve_column = *column;
         // The curve column is compared with the X column as it stands so far;
-        // "-c" as the last word stops parsing before the test.
+        // "-c" as the last word stops parsing before the test. The key
+        // column's word, just taken, is the one at fault.
         if (!parsed_.error && !stopped_ && request.curve_column == request.x_column)
-          parsed_.error = "in c-option ...\n";
+          fail("in c-option ...\n", i_ - 1);
       } else if (is_option(word, 'y')) {
         y_option();
       } else if (is_option(word, 's')) {
@@ -73,7 +74,7 @@ class OptionWalk {
       } else if (word.starts_with("--")) {
         long_option(word);
       } else {
-        parsed_.error = std::string(kIllegal);
+        fail(kIllegal, i_);
       }
     }
     return std::move(parsed_);
@@ -94,6 +95,12 @@ class OptionWalk {
   }
 
   bool at_last_word() const { return i_ + 1 >= words_.size(); }
+
+  // Ends the walk with `message`, the word words[word] being its cause.
+  void fail(std::string_view message, std::size_t word) {
+    parsed_.error = std::string(message);
+    parsed_.error_word = word;
+  }
   const std::string& next_word() const { return words_[i_ + 1]; }
 
   // With the table reading a word that is neither a number nor an option
@@ -115,7 +122,9 @@ class OptionWalk {
   }
 
   // The long options: lower case exactly, a value after '=' or in the next
-  // word. Every fault, an unknown name included, is the illegal option.
+  // word. Every fault, an unknown name included, is the illegal option; its
+  // word is the option's, or the value's when that stands in a word of its
+  // own.
   void long_option(std::string_view word) {
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
@@ -124,15 +133,16 @@ class OptionWalk {
     if (equals != std::string_view::npos) value = word.substr(equals + 1);
     if (takes_value && !value) {
       if (at_last_word()) {
-        parsed_.error = std::string(kIllegal);
+        fail(kIllegal, i_);
         return;
       }
       value = next_word();
       ++i_;
     }
+    const std::size_t culprit = i_;
     ++i_;
     if (takes_value != value.has_value() || !apply_long_option(name, value.value_or(""))) {
-      parsed_.error = std::string(kIllegal);
+      fail(kIllegal, culprit);
     }
   }
 
@@ -148,6 +158,10 @@ class OptionWalk {
       table.header = HeaderChoice::kAbsent;
     } else if (name == "--skip-invalid") {
       table.skip_invalid = true;
+    } else if (name == "--legend") {
+      request.legend = LegendChoice::kWritten;
+    } else if (name == "--lf") {
+      request.line_ends = LineEnds::kLf;
     } else if (name == "--sep") {
       const std::optional<Separator> separator = separator_named(value);
       if (!separator) return false;
@@ -185,7 +199,7 @@ class OptionWalk {
         return column;
       }
       case ArgumentClass::kOption: i_ += 1; break;
-      case ArgumentClass::kBad: parsed_.error = message; break;
+      case ArgumentClass::kBad: fail(message, i_ + 1); break;
     }
     return std::nullopt;
   }
@@ -199,14 +213,14 @@ class OptionWalk {
     switch (classify_argument(next_word())) {
       case ArgumentClass::kNumber: i_ += 2; break;
       case ArgumentClass::kOption: i_ += 1; break;
-      case ArgumentClass::kBad: parsed_.error = message; break;
+      case ArgumentClass::kBad: fail(message, i_ + 1); break;
     }
   }
 
   void output_option() {
     parsed_.request.page.kind = PageKind::kFile;
     if (at_last_word()) {
-      parsed_.error = "Need output file name\n";
+      fail("Need output file name\n", i_);
       return;
     }
     parsed_.request.output_file = std::string(trim_blanks(next_word()));
@@ -223,7 +237,7 @@ class OptionWalk {
       if (kind == ArgumentClass::kOption) break;
       const bool named = is_column_name(word);
       if (kind == ArgumentClass::kBad && !named) {
-        parsed_.error = "in y-options";
+        fail("in y-options", i_);
         return;
       }
       const int32_t value = named ? name_placeholder(word) : number_value(word);
@@ -231,11 +245,11 @@ class OptionWalk {
       // without being written past the ten entries. (A name's placeholder
       // is negative, and no number word is.)
       if (value == 0) {
-        parsed_.error = "Y values must be > 0";
+        fail("Y values must be > 0", i_);
         return;
       }
       if (request.y_count + 1 > kCurveCapacity) {
-        parsed_.error = "number of curves must be < 10";
+        fail("number of curves must be < 10", i_);
         return;
       }
       request.y_columns[static_cast<std::size_t>(request.y_count)] = value;
@@ -281,6 +295,15 @@ ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t
   return OptionWalk(words, first, std::move(start), header).run();
 }
 
+bool reads_standard_input(std::span<const std::string> words) {
+  return words.size() < 2 || words[1].starts_with('-');
+}
+
+std::size_t first_option_word(std::span<const std::string> words) {
+  if (!reads_standard_input(words) || (words.size() >= 2 && words[1] == "-")) return 2;
+  return 1;
+}
+
 std::optional<std::string> unknown_column_message(const std::vector<std::string>& names,
                                                   const std::vector<std::string>* header) {
   constexpr std::size_t kShownNames = 200;
@@ -314,7 +337,8 @@ std::optional<std::string> unknown_column_message(const std::vector<std::string>
 std::optional<std::string> help_or_version_text(std::span<const std::string> words,
                                                 std::string_view manual) {
   static constexpr std::string_view kHelp =
-      "Usage: lpplot [DATAFILE] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
+      "Usage: lpplot [DATAFILE|-] [-x COL] [-y COL ...] [-c COL] [-o OUTFILE] [-s] [-n]\n"
+      "              [--legend] [--lf]\n"
       "Draws a line-printer plot of columns of numbers read from DATAFILE, or from\n"
       "standard input when no DATAFILE is named.\n"
       "\n"
@@ -324,6 +348,9 @@ std::optional<std::string> help_or_version_text(std::span<const std::string> wor
       "  -o OUTFILE  write the large page, or the table, into OUTFILE\n"
       "  -s          swap the axes: X runs up the page\n"
       "  -n          list the values as a table instead of plotting\n"
+      "  --legend    after the page or table, say what each letter stands for\n"
+      "  --lf        end every line with LF instead of CR LF\n"
+      "  -           (as DATAFILE) read standard input\n"
       "\n"
       "Reading a table (CSV, a header row, text columns), on request:\n"
       "  --csv            fields split by ',', ';' or tab, whichever the first row uses\n"
@@ -335,13 +362,16 @@ std::optional<std::string> help_or_version_text(std::span<const std::string> wor
       "  --max-rows=N     the row limit (3000 by default, none when reading a table)\n"
       "With these, COL may be a column's name from the header.\n"
       "\n"
-      "  --help      print this help and exit\n"
+      "  -h, --help  print this help and exit\n"
       "  --version   print the version and exit\n"
       "\n"
+      "At a terminal, hints on standard error say where and why; LPPLOT_HINTS=never\n"
+      "turns them off, LPPLOT_HINTS=always gives them anywhere.\n"
       "Every detail is in the manual: ";
   static constexpr std::string_view kVersion = "lpplot " LPPLOT_VERSION_TEXT "\n";
   if (words.size() < 2) return std::nullopt;
-  if (words[1] == "--help") return std::string(kHelp).append(manual).append("\n");
+  if (words[1] == "--help" || words[1] == "-h" || words[1] == "-H")
+    return std::string(kHelp).append(manual).append("\n");
   if (words[1] == "--version") return std::string(kVersion);
   return std::nullopt;
 }

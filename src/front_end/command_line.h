@@ -35,6 +35,8 @@ struct ParsedOptions {
   // The message of the first bad word, after which nothing more was looked
   // at; `request` then holds what the words before it set.
   std::optional<std::string> error;
+  // With an error, the position in the words of the word that caused it.
+  std::size_t error_word = 0;
 };
 
 // The option words words[first..] applied to `start`, which holds the
@@ -45,9 +47,21 @@ struct ParsedOptions {
 // noted in request.column_names and its column number is the placeholder
 // -k; with the header's names (the first row's field texts, which must
 // hold every name) it is the number of the first column of that name.
+// "--legend" and "--lf" take no value. Long options are lower case exactly;
+// any other word that begins with "--", or a long option with a value it
+// does not take, is an ILLEGAL OPTION, as every unknown word is.
 ParsedOptions parse_command_line(std::span<const std::string> words, std::size_t first,
                                  PlotRequest start,
                                  const std::vector<std::string>* header = nullptr);
+
+// Whether the data come from standard input: the command line names no
+// data file first (there is no first word, or it begins with '-', the lone
+// "-" included, which stands for standard input itself).
+bool reads_standard_input(std::span<const std::string> words);
+
+// Where the option words begin: after the data file's name or a first word
+// "-"; at the first word when that is an option.
+std::size_t first_option_word(std::span<const std::string> words);
 
 // The line for the first of `names` that no column of `header` has (nullptr:
 // the file has no header), with its LF; nullopt when every name is there.
@@ -57,7 +71,8 @@ std::optional<std::string> unknown_column_message(const std::vector<std::string>
                                                   const std::vector<std::string>* header);
 
 // The text that `lpplot --help` or `lpplot --version` prints when words[1]
-// is exactly one of those two words (whatever follows); nullopt for every
+// is exactly one of those two words (whatever follows), or "-h" or "-H",
+// which are --help; nullopt for every
 // other command line. The help ends by naming `manual`, where the system's
 // user finds the manual (Platform::manual_reference). Lines end in LF.
 std::optional<std::string> help_or_version_text(std::span<const std::string> words,

@@ -14,6 +14,7 @@
 #include "core/data_file_reader.h"
 #include "core/plot_driver.h"
 #include "core/plot_request.h"
+#include "core/run_hints.h"
 #include "core/table_reader.h"
 #include "front_end/command_line.h"
 #include "front_end/stdin_capture.h"
@@ -51,12 +52,18 @@ class ProgramRun {
   // Neither takes memory of its own ("CON" and "ERR" are held in place).
   Destinations& destinations() { return destinations_; }
 
+  // The hints gathered during the run, for after every other byte it writes.
+  const Hints& hints() const { return hints_; }
+
  private:
   int finish(const Status& status, int exit_status);
-  // The request of the option words; for a bad word, the outcome of writing
-  // its option error line instead, after which the run ends with status 1.
-  std::variant<PlotRequest, Status> parse_options(std::size_t first_option,
-                                                  const PlotRequest& start);
+  // The option words from words[first_option] on, applied to the defaults
+  // and, unless `captured`, the data file's name.
+  ParsedOptions parse_words(bool captured, std::size_t first_option);
+  // Writes the option error line of `parsed` and ends the run with status 1.
+  int end_with_option_error(const ParsedOptions& parsed);
+  // The hints of the option error of `parsed`.
+  void hint_option_error(const ParsedOptions& parsed);
   // The request with the header's column numbers for the names of
   // `named`, whose data file `data_copy` holds when the run has opened it
   // already; or the outcome to end the run with, with status 1 (a data
@@ -71,6 +78,7 @@ class ProgramRun {
   const std::filesystem::path& folder_;
   Destinations destinations_;
   std::string_view read_name_ = "CON";
+  Hints hints_;
 };
 
 // The one place a run ends: a fatal failure is reported first, then every
@@ -82,24 +90,47 @@ class ProgramRun {
 int ProgramRun::finish(const Status& status, int exit_status) {
   File& err = platform_.standard(StandardStream::kError);
   if (status.fatal()) {
-    report_io_failure(err, status.failure());
+    report_io_failure(err, status.failure(), destinations_.line_ends);
     [[maybe_unused]] const Status closed = close_all_destinations(destinations_);
     return kStatusFailure;
   }
   const Status closed = close_all_destinations(destinations_);
   if (closed.fatal()) {
-    report_io_failure(err, closed.failure());
+    report_io_failure(err, closed.failure(), destinations_.line_ends);
     return kStatusFailure;
   }
   return exit_status;
 }
 
-std::variant<PlotRequest, Status> ProgramRun::parse_options(std::size_t first_option,
-                                                            const PlotRequest& start) {
-  if (words_.size() <= first_option) return start;
-  ParsedOptions parsed = parse_command_line(words_, first_option, start);
-  if (!parsed.error) return std::move(parsed.request);
-  return fatal_option_error(destinations_.console, *parsed.error);
+// The word the error is about, and, when the data were to come from
+// standard input, a later word that names a file the user may have meant as
+// the data file (the word the error is about first).
+void ProgramRun::hint_option_error(const ParsedOptions& parsed) {
+  hints_.add(HintKind::kOptionError, joined("\"", shown_word(words_[parsed.error_word]),
+                                            "\" is not an option here; lpplot --help lists them"));
+  if (!reads_standard_input(words_)) return;
+  const auto names_file = [&](std::size_t i) {
+    if (i < 2 || i >= words_.size() || words_[i].empty() || words_[i - 1] == "-o" ||
+        words_[i - 1] == "-O") {
+      return false;
+    }
+    return platform_.identify(locate_file(words_[i], folder_).path).kind == FileKind::kRegular;
+  };
+  std::size_t file = parsed.error_word;
+  if (!names_file(file)) {
+    file = 2;
+    while (file < words_.size() && !names_file(file)) ++file;
+    if (file == words_.size()) return;
+  }
+  hints_.add(HintKind::kOptionError,
+             joined("the data were read from standard input; the data file's name comes first: "
+                    "lpplot ",
+                    shown_word(words_[file]), " ..."));
+}
+
+int ProgramRun::end_with_option_error(const ParsedOptions& parsed) {
+  if (hints_.enabled()) hint_option_error(parsed);
+  return finish(fatal_option_error(destinations_.console, *parsed.error), kStatusFailure);
 }
 
 // Column names need the header: the data file is opened (a missing one is
@@ -126,34 +157,46 @@ std::variant<ResolvedNames, Status> ProgramRun::resolve_column_names(
   PlotRequest start;
   start.data_file = named.data_file;
   ParsedOptions parsed = parse_command_line(words_, first_option, std::move(start), names);
-  if (parsed.error) return fatal_option_error(destinations_.console, *parsed.error);
+  if (parsed.error) {
+    if (hints_.enabled()) hint_option_error(parsed);
+    return fatal_option_error(destinations_.console, *parsed.error);
+  }
   return ResolvedNames{std::move(parsed.request), std::move(data.value().file)};
+}
+
+// The words are judged at once, since they say how every line of the run
+// ends; a bad one is reported where it always was.
+ParsedOptions ProgramRun::parse_words(bool captured, std::size_t first_option) {
+  PlotRequest start;
+  if (!captured) start.data_file = std::string(read_name_);
+  if (words_.size() > first_option) return parse_command_line(words_, first_option, start);
+  ParsedOptions parsed;
+  parsed.request = std::move(start);
+  return parsed;
 }
 
 int ProgramRun::run() {
   if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
     return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
+  const HintChoice hint_choice = hints_wanted(platform_.environment_variable("LPPLOT_HINTS"),
+                                              platform_.is_terminal(StandardStream::kError));
+  hints_ = Hints(hint_choice);
 
   // Data come from standard input when no data file is named first.
-  const bool captured = words_.size() < 2 || words_[1].starts_with('-');
+  const bool captured = reads_standard_input(words_);
   // Named before the request is made, since making it takes memory: a
   // refused allocation from here on is reported with the data file's name.
   if (!captured) read_name_ = trim_blanks(words_[1]);
-  PlotRequest request;
-  if (!captured) request.data_file = std::string(read_name_);
-  const std::size_t first_option = captured ? 1 : 2;
+  const std::size_t first_option = first_option_word(words_);
+  ParsedOptions parsed = parse_words(captured, first_option);
+  PlotRequest& request = parsed.request;
+  use_line_ends(destinations_, request.line_ends);
 
   // Data typed at a terminal would be lost to a bad option found after
   // them, so there the options come first; pipes and files are copied first.
   const bool options_first = captured && platform_.is_terminal(StandardStream::kInput);
-  if (options_first) {
-    auto parsed = parse_options(first_option, request);
-    if (const Status* written = std::get_if<Status>(&parsed)) {
-      return finish(*written, kStatusFailure);
-    }
-    request = std::move(std::get<PlotRequest>(parsed));
-  }
+  if (options_first && parsed.error) return end_with_option_error(parsed);
   // Held to the end of the run: the copy and the folder's lock go with it.
   CapturedInput input;
   if (captured) {
@@ -167,13 +210,7 @@ int ProgramRun::run() {
     request.data_file = input.name;
     read_name_ = kCaptureFileName;
   }
-  if (!options_first) {
-    auto parsed = parse_options(first_option, request);
-    if (const Status* written = std::get_if<Status>(&parsed)) {
-      return finish(*written, kStatusFailure);
-    }
-    request = std::move(std::get<PlotRequest>(parsed));
-  }
+  if (parsed.error) return end_with_option_error(parsed);
 
   std::shared_ptr<File> data_file = input.copy;
   if (!request.column_names.empty()) {
@@ -191,8 +228,11 @@ int ProgramRun::run() {
       folder_,
       data_file,
       captured ? std::optional(input.input) : std::nullopt,
-      input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt};
-  auto [status, closing_note] = plot_driver(request, context);
+      input.lock != nullptr ? std::optional(input.lock->identity()) : std::nullopt,
+      hint_choice};
+  RunOutcome outcome = plot_driver(request, context);
+  hints_.add_all(outcome.hints);
+  Status status = std::move(outcome.status);
   if (status.ok()) {
     // Everything is written out before the copy of standard input goes, so a
     // run whose output cannot be written leaves the copy like any early end.
@@ -202,9 +242,9 @@ int ProgramRun::run() {
   // The row-limit stop drew nothing and left any old output file as it was:
   // it is no success.
   const int exit_status = finish(status, status.stopped() ? kStatusFailure : kStatusNormal);
-  if (!closing_note.empty()) {
+  if (!outcome.closing_note.empty()) {
     [[maybe_unused]] const Transfer written =
-        platform_.standard(StandardStream::kError).write_all(closing_note);
+        platform_.standard(StandardStream::kError).write_all(outcome.closing_note);
   }
   return exit_status;
 }
@@ -215,12 +255,20 @@ int run_program(std::span<const std::string> words, Platform& platform,
                 const std::filesystem::path& folder) {
   ProgramRun program(words, platform, folder);
   try {
-    return program.run();
+    const int status = program.run();
+    // After every other byte of the run, whatever it wrote and however it
+    // ended; a hint that cannot be written is lost.
+    if (const std::string told = program.hints().text(); !told.empty()) {
+      [[maybe_unused]] const Transfer hinted =
+          platform.standard(StandardStream::kError).write_all(told);
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     // Memory ran out: the report, then the one ending, as for any fatal
     // failure. The closing may need memory of its own (the buffer of a
     // pending record); when it cannot have it, what was written stays.
-    report_out_of_memory(platform.standard(StandardStream::kError), program.read_name());
+    report_out_of_memory(platform.standard(StandardStream::kError), program.read_name(),
+                         program.destinations().line_ends);
     try {
       [[maybe_unused]] const Status closed = close_all_destinations(program.destinations());
     } catch (const std::bad_alloc&) {

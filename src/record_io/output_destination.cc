@@ -227,6 +227,13 @@ Status OutputDestination::flush() {
 // the buffer is full or the file is closed.
 Status OutputDestination::put(std::string_view bytes) {
   if (discard_ || bytes.empty()) return Status::Ok();
+  // Every CR LF passes through here, whatever wrote it, so this one place
+  // gives a run its LF line ends.
+  std::string converted;
+  if (line_ends_ != LineEnds::kCrLf) {
+    converted = with_line_ends(bytes, line_ends_);
+    bytes = converted;
+  }
   if (stream_ != nullptr) return write_through(name_, *stream_, bytes);
   if (refusal_ != 0) return Status::Fatal(write_failure(name_, refusal_));
   if (empty_before_first_record_) {
@@ -315,6 +322,25 @@ Destinations::Destinations(Platform& platform)
     : console(OutputDestination::on_stream("CON", platform.standard(StandardStream::kOutput))),
       error(OutputDestination::on_stream("ERR", platform.standard(StandardStream::kError))) {}
 
+void use_line_ends(Destinations& destinations, LineEnds ends) {
+  destinations.line_ends = ends;
+  destinations.console.set_line_ends(ends);
+  destinations.error.set_line_ends(ends);
+  destinations.output_file.set_line_ends(ends);
+}
+
+namespace {
+
+// `made` as the run's output file, writing the line ends every other
+// destination of the run writes.
+OutputDestination* keep_as_output_file(Destinations& destinations, OutputDestination made) {
+  made.set_line_ends(destinations.line_ends);
+  destinations.output_file = std::move(made);
+  return &destinations.output_file;
+}
+
+}  // namespace
+
 StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platform& platform,
                                               std::string_view name,
                                               const std::filesystem::path& folder,
@@ -326,6 +352,7 @@ StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platfo
     if (!asked.ok()) return asked.status();
     chosen = std::move(asked.value());
   }
+  destinations.output_name = chosen;
 
   const NamedOutput named = platform.output_device(chosen);
   RecordKind kind = RecordKind::kCarriageControl;
@@ -333,15 +360,15 @@ StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platfo
     case OutputDevice::kConsole: return &destinations.console;
     case OutputDevice::kError: return &destinations.error;
     case OutputDevice::kNull:
-      destinations.output_file = OutputDestination::discarding(chosen);
-      return &destinations.output_file;
+      return keep_as_output_file(destinations, OutputDestination::discarding(chosen));
     case OutputDevice::kSystemDevice: {
       // Written only; a device that cannot be opened is the OPEN report.
       Opened device = platform.open(named.device_path, OpenMode::kWrite);
       if (device.file == nullptr) return Status::Fatal(open_failure(chosen, device.error));
-      destinations.output_file = OutputDestination::on_file(
-          chosen, std::move(device.file), RecordKind::kCarriageControl, EarlierContents::kKept);
-      return &destinations.output_file;
+      return keep_as_output_file(
+          destinations,
+          OutputDestination::on_file(chosen, std::move(device.file), RecordKind::kCarriageControl,
+                                     EarlierContents::kKept));
     }
     case OutputDevice::kConsoleFormFile: break;
     case OutputDevice::kNone: kind = RecordKind::kPlain; break;
@@ -357,10 +384,10 @@ StatusOr<OutputDestination*> open_output_file(Destinations& destinations, Platfo
   const StatusOr<EarlierContents> earlier =
       check_output_is_no_input(chosen, opened.value(), guard.inputs, platform);
   if (!earlier.ok()) return earlier.status();
-  destinations.output_file = OutputDestination::on_file(
-      chosen, std::move(opened.value().file), kind, earlier.value(), opened.value().refusal);
-  destinations.output_file.hold_folder_lock(std::move(lock.value()));
-  return &destinations.output_file;
+  OutputDestination file = OutputDestination::on_file(chosen, std::move(opened.value().file), kind,
+                                                      earlier.value(), opened.value().refusal);
+  file.hold_folder_lock(std::move(lock.value()));
+  return keep_as_output_file(destinations, std::move(file));
 }
 
 Status close_all_destinations(Destinations& destinations) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/line_ends.h"
 #include "base/platform.h"
 #include "base/status.h"
 #include "base/status_or.h"
@@ -62,6 +63,10 @@ class OutputDestination {
   RecordKind kind() const { return kind_; }
   // Whether the records go nowhere (the null device).
   bool discards() const { return discard_; }
+  // How every CR LF written here ends up, whatever writes it: records, line
+  // ends, the stop line and the prompt alike. CR LF until set.
+  LineEnds line_ends() const { return line_ends_; }
+  void set_line_ends(LineEnds ends) { line_ends_ = ends; }
 
   // Writes one record; its first character is the carriage-control
   // character. On a carriage-control destination a blank (or any character
@@ -119,6 +124,7 @@ class OutputDestination {
   bool empty_before_first_record_ = false;
   int refusal_ = 0;
   std::unique_ptr<File> folder_lock_;  // held while the file is open
+  LineEnds line_ends_ = LineEnds::kCrLf;
 };
 
 // The text of F6422 for an output file that standard output or standard
@@ -147,7 +153,18 @@ struct Destinations {
   OutputDestination error;        // standard error, the "ERR" device
   OutputDestination output_file;  // the file or device named by "-o"
   bool closed = false;
+  // The line ends of every destination, the output file opened later
+  // included, and of the fatal report.
+  LineEnds line_ends = LineEnds::kCrLf;
+  // The output file's name as open_output_file took it (typed at the prompt
+  // when the command line gave it blank), whatever it turned out to name;
+  // empty until then.
+  std::string output_name;
 };
+
+// Makes every destination of `destinations`, and the output file when it is
+// opened, write its CR LFs as `ends` says.
+void use_line_ends(Destinations& destinations, LineEnds ends);
 
 // Opens the output file `name` (trimmed) and returns the destination that
 // receives the run's output: one of `destinations`. A blank name is asked
