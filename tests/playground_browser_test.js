@@ -26,20 +26,26 @@ if (!screenshotPath) {
 // The option lines typed for every example, and the extra data typed with
 // some of them: an option error, a fatal read error, -n, -s, a family, the
 // file page, the table reading (a CSV with a header, a failing row with and
-// without --skip-invalid, a name no column has).
-const kOptionLines = ['-y 2 3', '-n', '-s', '-x 0 -y 1 -n', '-y 0', '-q', '--no-header -y 2 3'];
+// without --skip-invalid, a name no column has), the legend (of a family, of
+// a header's columns) and LF line ends, shown and written as they are.
+const kOptionLines = ['-y 2 3', '-n', '-s', '-x 0 -y 1 -n', '-y 0', '-q', '--no-header -y 2 3',
+                      '-y 2 3 --legend', '-n --lf', '-s -y 2 3 --legend --lf'];
 const kWave = 't,sin,cos\n0,0,1\n0.5,0.479426,0.877583\n1,0.841471,0.540302\n';
 const kExtraRuns = [
   {name: 'family', data: 'family.dat', options: '-c 2 -y 3'},
   {name: 'family table', data: 'family.dat', options: '-c 2 -y 3 -n'},
+  {name: 'family legend', data: 'family.dat', options: '-c 2 -y 3 --legend'},
   {name: 'fatal read error', text: '1 2\n3 x\n', options: '-y 2'},
   {name: 'short row', text: '1 2 3\n4 5\n', options: '-y 3'},
   {name: 'CSV with a header', text: kWave, options: '--csv -x t -y sin cos'},
   {name: 'CSV table', text: kWave, options: '--csv -x t -y sin cos -n'},
+  {name: 'CSV legend', text: kWave, options: '--csv -x t -y sin cos --legend'},
+  {name: 'CSV table, legend, LF', text: kWave, options: '--csv -x t -y sin cos -n --legend --lf'},
   {name: 'CSV unknown name', text: kWave, options: '--csv -x t -y tan'},
   {name: 'failing row', text: 't;v\n1;2,5\n2;abc\n3;4\n', options: '--sep=; -x t -y v -n'},
   {name: 'skipped row', text: 't;v\n1;2,5\n2;abc\n3;4\n', options: '--sep=; -x t -y v -n --skip-invalid'},
   {name: 'file page', data: 'sine.dat', options: '-y 2 3 -o page.txt'},
+  {name: 'file page, legend, LF', data: 'sine.dat', options: '-y 2 3 -o page.txt --legend --lf'},
 ];
 
 // --- the browser and its protocol -------------------------------------------
