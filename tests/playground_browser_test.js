@@ -148,8 +148,11 @@ function runNative(dataText, options) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lpplot-native-'));
   fs.writeFileSync(path.join(folder, 'data.dat'), dataText);
   const words = [...options.matchAll(/"([^"]*)"?|(\S+)/g)].map((m) => m[1] ?? m[2]);
+  // The page has no environment: the native run gets no hints' setting.
+  const env = {...process.env};
+  delete env.LPPLOT_HINTS;
   const run = childProcess.spawnSync(path.resolve(nativeProgram), ['data.dat', ...words],
-                                     {cwd: folder, input: ''});
+                                     {cwd: folder, input: '', env});
   fs.rmSync(folder, {recursive: true, force: true});
   return {output: run.stdout, error: run.stderr, status: run.status};
 }
