@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/library_compat.h"
 
 namespace lpplot {
 namespace {
@@ -130,8 +131,8 @@ TEST(CellBoundariesTest, AgreeWithTheFormulaOnRandomRanges) {
   std::uniform_int_distribution<int32_t> ulps(0, 300);
   int32_t failures = 0;
   for (int32_t n = 0; n < 400 && failures == 0; ++n) {
-    float a = std::bit_cast<float>(bits(random));
-    float b = n % 2 == 0 ? std::bit_cast<float>(bits(random)) : ulps_away(a, ulps(random));
+    float a = bit_cast<float>(bits(random));
+    float b = n % 2 == 0 ? bit_cast<float>(bits(random)) : ulps_away(a, ulps(random));
     if (!std::isfinite(a) || !std::isfinite(b)) continue;
     if (a > b) std::swap(a, b);
     failures += disagreements(a, b, random);

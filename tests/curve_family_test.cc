@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/library_compat.h"
 #include "base/run_values.h"
 #include "core/distinct_values_scan.h"
 
@@ -30,7 +30,7 @@ std::string describe(const std::vector<float>& values) {
   out << std::setprecision(9);
   for (const float v : values) {
     if (v != v) {
-      out << "nan(" << std::hex << std::bit_cast<uint32_t>(v) << std::dec << ") ";
+      out << "nan(" << std::hex << bit_cast<uint32_t>(v) << std::dec << ") ";
     } else {
       out << v << ' ';
     }
@@ -130,14 +130,14 @@ std::vector<float> random_column(std::mt19937& rng, int32_t count) {
                            std::numeric_limits<float>::max(),
                            std::numeric_limits<float>::infinity(),
                            kNaN,
-                           std::bit_cast<float>(0xFFC00001u)};
+                           bit_cast<float>(0xFFC00001u)};
   std::uniform_int_distribution<uint32_t> any_pattern;
   auto one_value = [&](int way) -> float {
     switch (way) {
       case 0: return awkward[rng() % std::size(awkward)];
       case 1: return static_cast<float>(rng() % 40) - 20.0f;  // small whole numbers, both signs
-      case 2: return std::bit_cast<float>(any_pattern(rng));  // anything, NaNs included
-      default: return std::bit_cast<float>(static_cast<uint32_t>(rng() % 64));  // subnormals
+      case 2: return bit_cast<float>(any_pattern(rng));       // anything, NaNs included
+      default: return bit_cast<float>(static_cast<uint32_t>(rng() % 64));  // subnormals
     }
   };
   const int style = static_cast<int>(rng() % 5);

@@ -321,6 +321,7 @@ TEST_F(DataFileReaderTest, RowsPastTheLimitAreJudged) {
 // limit: a FIFO of exactly the limit is read whole, an endless device is
 // refused with F6701 once it gives one byte more.
 TEST_F(DataFileReaderTest, CopyOfAFileReadOnceTakesAtMostTheLimit) {
+  if (!kThreads) GTEST_SKIP() << "the FIFO's writer needs a thread, which node's build lacks";
   platform_.set_settings(PlatformSettings{8});
   const fs::path fifo = folder_ / "pipe.dat";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "base/library_compat.h"
 
 namespace lpplot {
 namespace {
@@ -105,16 +106,12 @@ TEST(RoundDecimal, ExtendedValuesWithAShortExpansion) {
   EXPECT_GT(checked, 200000);
 }
 
-// std::to_chars with 111 digits after the point writes every digit of a
-// float's expansion, so its text can be rounded directly.
+// With 111 digits after the point the scientific text holds every digit
+// of a float's expansion, so it can be rounded directly.
 TEST(RoundDecimal, FloatsAgainstTheirFullExpansionFromToChars) {
   for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 16411) {
-    const float value = std::bit_cast<float>(bits);
-    char text[160];
-    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                   std::chars_format::scientific, 111)
-                         .ptr;
-    const std::string written(text, end);
+    const float value = bit_cast<float>(bits);
+    const std::string written = scientific_text(static_cast<double>(value), 111);
     const std::size_t e = written.find('e');
     const std::string digits = written.substr(0, 1) + written.substr(2, e - 2);
     const int scale = static_cast<int>(digits.size()) - std::stoi(written.substr(e + 1)) - 1;
@@ -129,7 +126,7 @@ TEST(RoundDecimal, FloatsAgainstTheirFullExpansionFromToChars) {
 // The integer roads for floats must agree with the full expansion everywhere:
 // the general one for both counts the renderings use, the table one for 7.
 ::testing::AssertionResult float_roads_agree(std::uint32_t bits) {
-  const float value = std::bit_cast<float>(bits);
+  const float value = bit_cast<float>(bits);
   for (const int count : {3, 7, 0}) {
     const RoundedDecimal fast =
         count == 0 ? round_to_seven_digits(value) : round_decimal(value, count);
@@ -153,7 +150,7 @@ TEST(RoundDecimal, FloatsAgainstTheirFullExpansionFromToChars) {
   return ::testing::AssertionSuccess();
 }
 
-std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t bits_of(float value) { return bit_cast<std::uint32_t>(value); }
 
 TEST(RoundDecimalFloatRoad, StrideThroughEveryBinade) {
   for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 2053)

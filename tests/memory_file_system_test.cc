@@ -137,6 +137,9 @@ void make_tree(const fs::path& folder) {
 }
 
 TEST_F(MemoryFileSystemTest, AnswersAsTheMachineDoes) {
+  if (!kMachineFileSystemCalls) {
+    GTEST_SKIP() << "under node the file system calls are emscripten's, not the machine's";
+  }
   std::unique_ptr<Platform> machine = make_native_platform();
   for (const Case& c : kCases) {
     const fs::path real = folder_ / "tree";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/library_compat.h"
 #include "record_io/exact_decimal.h"
 
 namespace lpplot {
@@ -271,7 +271,7 @@ std::string expected_free_field(float value) {
 }
 
 ::testing::AssertionResult field_is_exact(std::uint32_t bits) {
-  const float value = std::bit_cast<float>(bits);
+  const float value = bit_cast<float>(bits);
   char field[kFreeRealWidth + kFreeRealSpill];
   put_free_real_field_spilling(value, field);
   const std::string expected = expected_free_field(value);
@@ -296,8 +296,7 @@ TEST(PutFreeRealField, AgreesWithTheExactRoundingOnEveryRoad) {
   for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4099)
     ASSERT_TRUE(field_is_exact(static_cast<std::uint32_t>(bits)));
   for (int e = -45; e <= 38; ++e) {
-    const std::uint32_t centre =
-        std::bit_cast<std::uint32_t>(std::pow(10.0f, static_cast<float>(e)));
+    const std::uint32_t centre = bit_cast<std::uint32_t>(std::pow(10.0f, static_cast<float>(e)));
     const std::uint32_t first = centre > 4096 ? centre - 4096 : 0;
     const std::uint32_t last = std::min(centre + 4096, 0x7f800000u);
     ASSERT_TRUE(fields_are_exact_in(first, last)) << "10^" << e;
@@ -309,8 +308,7 @@ TEST(PutFreeRealField, AgreesWithTheExactRoundingOnEveryRoad) {
     const std::uint64_t high = std::min<std::uint64_t>(100000000 / pow5, 1u << 24);
     const std::uint64_t stride = std::max<std::uint64_t>(2, (high - low) / 5000 | 1) & ~1ull;
     for (std::uint64_t o = low | 1; o < high; o += stride) {
-      const std::uint32_t bits =
-          std::bit_cast<std::uint32_t>(std::ldexp(static_cast<float>(o), -s));
+      const std::uint32_t bits = bit_cast<std::uint32_t>(std::ldexp(static_cast<float>(o), -s));
       ASSERT_TRUE(fields_are_exact_in(bits - 1, bits + 2)) << o << " / 2^" << s;
     }
   }

@@ -259,7 +259,7 @@ TEST_F(OutputDestinationTest, NameWithAFolderIsNeverADevice) {
 TEST_F(OutputDestinationTest, OutputThatIsAnInputIsRefused) {
   write_file(folder_ / "data.dat", "1 2\n");
   write_file(folder_ / "LINE", "1 2\n");
-  fs::create_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
+  make_hard_link(folder_ / "data.dat", folder_ / "hard.dat");
   struct Case {
     std::string output;
     fs::path input;
@@ -364,7 +364,8 @@ TEST_F(OutputDestinationTest, OutputNamedLikeTheCopyTakesTheFolderLock) {
     OutputDestination* chosen = nullptr;
     ASSERT_TRUE(open_and_choose(d, platform, c.name, folder_, chosen, guard).ok());
     EXPECT_EQ(platform.error().written(), c.waits ? std::string(kWaitingLine) : "");
-    EXPECT_EQ(d.output_file.holds_folder_lock(), c.waits);
+    // Where folders cannot be locked the output goes on without the lock.
+    EXPECT_EQ(d.output_file.holds_folder_lock(), c.waits && kFolderLocks);
     ASSERT_TRUE(close_all_destinations(d).ok());
     EXPECT_FALSE(d.output_file.holds_folder_lock()) << "the lock outlived the output";
   }
@@ -441,7 +442,7 @@ TEST_F(OutputDestinationTest, UnknownIdentityStopsTheRun) {
       EXPECT_EQ(s.failure().number, kOpenRefused);
       EXPECT_EQ(s.failure().operation, kOpOpen);
       EXPECT_EQ(s.failure().file_name, c.output);
-      EXPECT_EQ(s.failure().message, std::strerror(EIO));
+      EXPECT_EQ(s.failure().message, system_error_text(EIO));
     } else {
       EXPECT_TRUE(s.ok());
     }

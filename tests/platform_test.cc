@@ -85,7 +85,7 @@ TEST_F(NativePlatformTest, WriteSeekTruncateAndRead) {
 TEST_F(NativePlatformTest, IdentityOfNamesAndOpenFiles) {
   write_file(folder_ / "a.txt", "a");
   write_file(folder_ / "b.txt", "b");
-  fs::create_hard_link(folder_ / "a.txt", folder_ / "hard");
+  make_hard_link(folder_ / "a.txt", folder_ / "hard");
   const char* soft = kSymbolicLinks ? "soft" : "hard";
   if (kSymbolicLinks) fs::create_symlink(folder_ / "a.txt", folder_ / soft);
   const FileIdentity a = platform_->identify(folder_ / "a.txt");
@@ -109,7 +109,7 @@ TEST_F(NativePlatformTest, RemovesLinksAndEmptyFoldersButNotTheirTargets) {
   if (kSymbolicLinks) {
     fs::create_symlink(folder_ / "target.txt", folder_ / link);
   } else {
-    fs::create_hard_link(folder_ / "target.txt", folder_ / link);
+    make_hard_link(folder_ / "target.txt", folder_ / link);
   }
   fs::create_directories(folder_ / "empty");
   fs::create_directories(folder_ / "full/inside");
@@ -135,18 +135,25 @@ TEST_F(NativePlatformTest, TemporaryFileHoldsWhatWasWritten) {
 TEST_F(NativePlatformTest, FolderLock) {
   bool waited = false;
   const auto note_wait = [&waited] { waited = true; };
+  EXPECT_EQ(platform_->lock_folder(folder_ / "missing", note_wait).error, ENOENT);
+  if (!kFolderLocks) {
+    // The folder is opened as for a lock, and then the lock is unavailable.
+    EXPECT_EQ(platform_->lock_folder(folder_, note_wait).error, ENOLCK);
+    EXPECT_FALSE(waited);
+    return;
+  }
   Opened lock = platform_->lock_folder(folder_, note_wait);
   ASSERT_NE(lock.file, nullptr) << lock.error;
   EXPECT_EQ(lock.file->close(), 0);
   // Released, so it can be taken again at once, without a wait.
   EXPECT_NE(platform_->lock_folder(folder_, note_wait).file, nullptr);
   EXPECT_FALSE(waited);
-  EXPECT_EQ(platform_->lock_folder(folder_ / "missing", note_wait).error, ENOENT);
 }
 
 // A lock another opening holds is waited for, after one call of
 // before_waiting, and taken as soon as it is let go.
 TEST_F(NativePlatformTest, FolderLockWaitsForTheHolder) {
+  if (!kFolderLocks || !kThreads) GTEST_SKIP() << "no folder locks and no threads under node";
   Opened held = platform_->lock_folder(folder_, {});
   ASSERT_NE(held.file, nullptr) << held.error;
   std::atomic<int> waits = 0;
@@ -195,6 +202,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 // name alone. The file's own name never appears. A child holds the staged
 // file, so the signal ends the child, as it would end the program.
 TEST_F(NativePlatformTest, TemporaryNameGoesWithTheProgramsEndBySignal) {
+  if (!kChildProcesses) GTEST_SKIP() << "no child processes under node";
   struct Case {
     int signal;
     bool temporary_left;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "base/library_compat.h"
 
 namespace lpplot {
 namespace {
@@ -48,7 +49,7 @@ TEST(SoftExtended, ExactConversionsIn) {
        bits(0x3fff - 149, kTop)},
       {"negative zero float", -0.0f, bits(0x8000, 0)},
       {"float infinity", -std::numeric_limits<float>::infinity(), bits(0xffff, kTop)},
-      {"float NaN quieted, payload kept", std::bit_cast<float>(0x7f800001u),
+      {"float NaN quieted, payload kept", bit_cast<float>(0x7f800001u),
        bits(0x7fff, kTop | (kTop >> 1) | (std::uint64_t{1} << 40))},
       {"double third", 1.0 / 3, bits(0x3ffd, 0xaaaaaaaaaaaaa800)},
       {"smallest double subnormal", std::numeric_limits<double>::denorm_min(),
@@ -122,8 +123,8 @@ TEST(SoftExtended, ConversionsOutRoundOnceFromTheExtendedValue) {
       {"negative zero", SoftExtended{-0.0}, -0.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(c.value)),
-              std::bit_cast<std::uint32_t>(c.expected))
+    EXPECT_EQ(bit_cast<std::uint32_t>(static_cast<float>(c.value)),
+              bit_cast<std::uint32_t>(c.expected))
         << c.name;
   }
   EXPECT_EQ(static_cast<double>(SoftExtended{1} / 3), 1.0 / 3);
@@ -197,12 +198,12 @@ long double to_native(SoftExtended v) {
     }
     const float soft_float = static_cast<float>(r.soft);
     const auto native_float = static_cast<float>(r.native);
-    if (std::bit_cast<std::uint32_t>(soft_float) != std::bit_cast<std::uint32_t>(native_float)) {
+    if (bit_cast<std::uint32_t>(soft_float) != bit_cast<std::uint32_t>(native_float)) {
       return ::testing::AssertionFailure() << a << " " << r.op << " " << b << " as a float";
     }
     const double soft_double = static_cast<double>(r.soft);
     const auto native_double = static_cast<double>(r.native);
-    if (std::bit_cast<std::uint64_t>(soft_double) != std::bit_cast<std::uint64_t>(native_double)) {
+    if (bit_cast<std::uint64_t>(soft_double) != bit_cast<std::uint64_t>(native_double)) {
       return ::testing::AssertionFailure() << a << " " << r.op << " " << b << " as a double";
     }
     if (r.native > -0x1p31L && r.native < 0x1p31L &&
@@ -276,7 +277,7 @@ std::vector<SoftExtended> adversarial_values() {
       -Limits::quiet_NaN(),
       bits(0x7fff, 0xc000000000000001),
       bits(0xffff, 0xe000000000000000),
-      std::bit_cast<float>(0x7f800001u),
+      bit_cast<float>(0x7f800001u),
       1.0 + 0x1p-52,
       1.0 - 0x1p-53,
   };
@@ -314,7 +315,7 @@ SoftExtended random_operand(std::mt19937_64& random, SoftExtended other) {
   const auto sign = static_cast<std::uint16_t>((r & 1) << 15);
   switch ((r >> 1) % 8) {
     case 0:
-    case 1: return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    case 1: return bit_cast<float>(static_cast<std::uint32_t>(random()));
     case 2: {
       const auto exponent = static_cast<std::uint16_t>(0x3fff - 160 + (r >> 8) % 320);
       return bits(sign | exponent, random() | kTop);

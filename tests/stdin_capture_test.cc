@@ -53,6 +53,7 @@ TEST_F(StdinCaptureTest, CopiesLinesAndEndsTheLastOne) {
 // The lock of the folder is held from the copy until its removal, so
 // another run cannot take it in between.
 TEST_F(StdinCaptureTest, HoldsTheFolderLockUntilTheCopyIsRemoved) {
+  if (!kFolderLocks || !kThreads) GTEST_SKIP() << "no folder locks and no threads under node";
   BufferPlatform platform("1 2\n");
   StatusOr<CapturedInput> captured = capture_standard_input(platform, folder_);
   ASSERT_TRUE(captured.ok());
@@ -93,7 +94,7 @@ TEST_F(StdinCaptureTest, FolderThatCannotBeLocked) {
     EXPECT_EQ(captured.status().failure().number, kOpenRefused);
     EXPECT_EQ(captured.status().failure().operation, kOpOpen);
     EXPECT_EQ(captured.status().failure().file_name, "plot_tmp.zz1");
-    EXPECT_EQ(captured.status().failure().message, std::strerror(c.error));
+    EXPECT_EQ(captured.status().failure().message, system_error_text(c.error));
     EXPECT_FALSE(fs::exists(folder_ / "plot_tmp.zz1"));
   }
 }
@@ -136,7 +137,7 @@ TEST_F(StdinCaptureTest, FolderInTheWay) {
   };
   const Case cases[] = {
       {"empty folder", false, ""},
-      {"folder with a file", true, std::strerror(ENOTEMPTY)},
+      {"folder with a file", true, system_error_text(ENOTEMPTY)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "base/io_failure.h"
+#include "base/library_compat.h"
 #include "base/platform.h"
 #include "core/number_grammar.h"
 #include "support/scratch_folder.h"
@@ -30,7 +30,7 @@ constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr int32_t kUnchecked = -1;
 
 // Floats compared bit for bit, so that -0 and 0 differ.
-bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool same(float a, float b) { return bit_cast<uint32_t>(a) == bit_cast<uint32_t>(b); }
 
 std::string show(const std::vector<float>& values) {
   std::string s;

@@ -36,7 +36,7 @@ IoFailure system_failure(int number, std::string_view operation, std::string_vie
   return IoFailure{number,
                    operation,
                    std::string(file_name),
-                   error_number != 0 ? std::string(std::strerror(error_number)) : std::string(),
+                   error_number != 0 ? system_error_text(error_number) : std::string(),
                    {}};
 }
 

@@ -265,6 +265,11 @@ File& native_standard_error();
 // line, so that names outside the ANSI code page arrive whole.
 std::vector<std::string> native_command_words(int argc, char** argv);
 
+// The system's own words for the error number `error`, as the reports
+// show them: those of the C library on POSIX systems and on Windows; under
+// node, those the Linux C library uses.
+std::string system_error_text(int error);
+
 // The path of the file a user named `name` (UTF-8 on Windows, bytes as
 // they are on POSIX). Never fails: bytes that are not UTF-8 on Windows
 // stand for U+FFFD.

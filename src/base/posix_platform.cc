@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lpplot {
@@ -37,96 +40,6 @@ FileIdentity identity_of(const struct stat& status) {
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);
   return identity;
-}
-
-// One file descriptor. Every call the system interrupts before it did
-// anything is repeated here, and only here; a close is never repeated,
-// since the descriptor is gone whatever close says.
-class DescriptorFile : public File {
- public:
-  DescriptorFile(int descriptor, Ownership ownership, EndOfInput end = EndOfInput::kMayGrow)
-      : descriptor_(descriptor),
-        owned_(ownership == Ownership::kOwned),
-        end_stays_(end == EndOfInput::kStays) {}
-  ~DescriptorFile() override {
-    if (owned_ && descriptor_ >= 0) ::close(descriptor_);
-  }
-
-  Transfer read(std::span<char> buffer) override {
-    if (at_end_) return {};
-    for (;;) {
-      const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
-      if (got > 0) return {static_cast<std::size_t>(got), 0};
-      if (got == 0) {
-        at_end_ = end_stays_;
-        return {};
-      }
-      if (errno != EINTR) return {0, errno};
-    }
-  }
-
-  Transfer write_all(std::string_view bytes) override {
-    Transfer done;
-    while (done.count < bytes.size()) {
-      const ssize_t put =
-          ::write(descriptor_, bytes.data() + done.count, bytes.size() - done.count);
-      if (put > 0) {
-        done.count += static_cast<std::size_t>(put);
-      } else if (put == 0) {
-        done.error = EIO;  // a device that takes nothing would be written for ever
-        return done;
-      } else if (errno != EINTR) {
-        done.error = errno;
-        return done;
-      }
-    }
-    return done;
-  }
-
-  int seek_to_start() override {
-    at_end_ = false;
-    return repeat_interrupted([&] { return ::lseek(descriptor_, 0, SEEK_SET); }) < 0 ? errno : 0;
-  }
-
-  int truncate() override {
-    return repeat_interrupted([&] { return ::ftruncate(descriptor_, 0); }) == 0 ? 0 : errno;
-  }
-
-  FileIdentity identity() override {
-    struct stat status {};
-    if (repeat_interrupted([&] { return ::fstat(descriptor_, &status); }) != 0) {
-      return FileIdentity{errno};
-    }
-    return identity_of(status);
-  }
-
-  bool is_terminal() override {
-    for (;;) {
-      if (::isatty(descriptor_) != 0) return true;
-      if (errno != EINTR) return false;
-    }
-  }
-
-  int number() const { return descriptor_; }
-
-  int close() override {
-    if (!owned_ || descriptor_ < 0) return 0;
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) == 0 || errno == EINTR) return 0;
-    return errno;
-  }
-
- private:
-  int descriptor_;
-  bool owned_;
-  bool end_stays_;
-  bool at_end_ = false;
-};
-
-Opened opened(int descriptor) {
-  if (descriptor < 0) return Opened{nullptr, errno};
-  return Opened{std::make_unique<DescriptorFile>(descriptor, Ownership::kOwned), 0};
 }
 
 int open_flags(OpenMode mode) {
@@ -214,25 +127,28 @@ void forget_name_for_signals() {
 
 // A staged file over a descriptor: without a name (made with O_TMPFILE, and
 // named through /proc/self/fd), or with a temporary name beside its own.
+// `file` is the platform's own file for `descriptor`, which it owns.
 class StagedDescriptorFile final : public StagedFile {
  public:
-  StagedDescriptorFile(int descriptor, std::string target, std::string temporary)
-      : file_(descriptor, Ownership::kOwned),
+  StagedDescriptorFile(std::unique_ptr<File> file, int descriptor, std::string target,
+                       std::string temporary)
+      : file_(std::move(file)),
+        descriptor_(descriptor),
         target_(std::move(target)),
         temporary_(std::move(temporary)) {
     if (!temporary_.empty()) keep_name_for_signals(temporary_);
   }
   ~StagedDescriptorFile() override { [[maybe_unused]] const int closed = close(); }
 
-  Transfer read(std::span<char> buffer) override { return file_.read(buffer); }
-  Transfer write_all(std::string_view bytes) override { return file_.write_all(bytes); }
-  int seek_to_start() override { return file_.seek_to_start(); }
-  int truncate() override { return file_.truncate(); }
-  FileIdentity identity() override { return file_.identity(); }
-  bool is_terminal() override { return file_.is_terminal(); }
+  Transfer read(std::span<char> buffer) override { return file_->read(buffer); }
+  Transfer write_all(std::string_view bytes) override { return file_->write_all(bytes); }
+  int seek_to_start() override { return file_->seek_to_start(); }
+  int truncate() override { return file_->truncate(); }
+  FileIdentity identity() override { return file_->identity(); }
+  bool is_terminal() override { return file_->is_terminal(); }
 
   int close() override {
-    const int closed = file_.close();
+    const int closed = file_->close();
     if (!placed_ && !temporary_.empty()) {
       repeat_interrupted([&] { return ::unlink(temporary_.c_str()); });
       forget_name_for_signals();
@@ -246,7 +162,7 @@ class StagedDescriptorFile final : public StagedFile {
     int result = 0;
     if (temporary_.empty()) {
       std::string self = "/proc/self/fd/";
-      self += std::to_string(file_.number());
+      self += std::to_string(descriptor_);
       result = repeat_interrupted([&] {
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
       });
@@ -260,7 +176,8 @@ class StagedDescriptorFile final : public StagedFile {
   }
 
  private:
-  DescriptorFile file_;
+  std::unique_ptr<File> file_;
+  int descriptor_;
   std::string target_;
   std::string temporary_;
   bool placed_ = false;
@@ -271,8 +188,10 @@ class StagedDescriptorFile final : public StagedFile {
 bool can_name_unnamed_files() { return ::access("/proc/self/fd", X_OK) == 0; }
 
 // The staged file under a temporary name of its own, ".NAME.PID.N" beside
-// NAME: made exclusively, never through a link.
-Staged stage_with_temporary_name(const std::filesystem::path& target) {
+// NAME: made exclusively, never through a link. `adopt` makes the file of a
+// descriptor, as the platform's adopt does.
+Staged stage_with_temporary_name(const std::filesystem::path& target,
+                                 const std::function<std::unique_ptr<File>(int)>& adopt) {
   std::string hidden = ".";
   hidden += target.filename().string();
   hidden += '.';
@@ -283,7 +202,9 @@ Staged stage_with_temporary_name(const std::filesystem::path& target) {
     const std::string name = prefix + std::to_string(attempt);
     const int descriptor = open_repeated(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (descriptor >= 0) {
-      return Staged{std::make_unique<StagedDescriptorFile>(descriptor, target.string(), name), 0};
+      return Staged{std::make_unique<StagedDescriptorFile>(adopt(descriptor), descriptor,
+                                                           target.string(), name),
+                    0};
     }
     if (errno != EEXIST) return Staged{nullptr, errno};
   }
@@ -291,6 +212,72 @@ Staged stage_with_temporary_name(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+DescriptorFile::~DescriptorFile() {
+  if (owned_ && descriptor_ >= 0) ::close(descriptor_);
+}
+
+Transfer DescriptorFile::read(std::span<char> buffer) {
+  if (at_end_) return {};
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+    if (got > 0) return {static_cast<std::size_t>(got), 0};
+    if (got == 0) {
+      at_end_ = end_stays_;
+      return {};
+    }
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+Transfer DescriptorFile::write_all(std::string_view bytes) {
+  Transfer done;
+  while (done.count < bytes.size()) {
+    const ssize_t put = ::write(descriptor_, bytes.data() + done.count, bytes.size() - done.count);
+    if (put > 0) {
+      done.count += static_cast<std::size_t>(put);
+    } else if (put == 0) {
+      done.error = EIO;  // a device that takes nothing would be written for ever
+      return done;
+    } else if (errno != EINTR) {
+      done.error = errno;
+      return done;
+    }
+  }
+  return done;
+}
+
+int DescriptorFile::seek_to_start() {
+  at_end_ = false;
+  return repeat_interrupted([&] { return ::lseek(descriptor_, 0, SEEK_SET); }) < 0 ? errno : 0;
+}
+
+int DescriptorFile::truncate() {
+  return repeat_interrupted([&] { return ::ftruncate(descriptor_, 0); }) == 0 ? 0 : errno;
+}
+
+FileIdentity DescriptorFile::identity() {
+  struct stat status {};
+  if (repeat_interrupted([&] { return ::fstat(descriptor_, &status); }) != 0) {
+    return FileIdentity{errno};
+  }
+  return identity_of(status);
+}
+
+bool DescriptorFile::is_terminal() {
+  for (;;) {
+    if (::isatty(descriptor_) != 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+int DescriptorFile::close() {
+  if (!owned_ || descriptor_ < 0) return 0;
+  const int closing = descriptor_;
+  descriptor_ = -1;
+  if (::close(closing) == 0 || errno == EINTR) return 0;
+  return errno;
+}
 
 PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
     : input_(std::make_unique<DescriptorFile>(STDIN_FILENO, Ownership::kLent, EndOfInput::kStays)),
@@ -301,6 +288,15 @@ PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
 }
 
 PosixPlatform::~PosixPlatform() = default;
+
+std::unique_ptr<File> PosixPlatform::adopt(int descriptor) {
+  return std::make_unique<DescriptorFile>(descriptor, Ownership::kOwned);
+}
+
+Opened PosixPlatform::opened(int descriptor) {
+  if (descriptor < 0) return Opened{nullptr, errno};
+  return Opened{adopt(descriptor), 0};
+}
 
 File& PosixPlatform::standard(StandardStream which) {
   switch (which) {
@@ -363,12 +359,13 @@ Staged PosixPlatform::stage(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.parent_path();
     const int unnamed = open_repeated(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE);
     if (unnamed >= 0) {
-      return Staged{std::make_unique<StagedDescriptorFile>(unnamed, target.string(), ""), 0};
+      return Staged{
+          std::make_unique<StagedDescriptorFile>(adopt(unnamed), unnamed, target.string(), ""), 0};
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Staged{nullptr, errno};
   }
 #endif
-  return stage_with_temporary_name(target);
+  return stage_with_temporary_name(target, [this](int descriptor) { return adopt(descriptor); });
 }
 
 int PosixPlatform::remove(const std::filesystem::path& path) {
@@ -409,12 +406,18 @@ std::string_view PosixPlatform::terminal_input_hint() const {
 // The manual page, installed with the program.
 std::string_view PosixPlatform::manual_reference() const { return "man lpplot"; }
 
+// Under node the program's platform, its error texts and its standard
+// error are those of base/node_platform.cc.
+#if !defined(__EMSCRIPTEN__)
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<PosixPlatform>(); }
+
+std::string system_error_text(int error) { return std::strerror(error); }
 
 File& native_standard_error() {
   static DescriptorFile error(STDERR_FILENO, Ownership::kLent);
   return error;
 }
+#endif
 
 std::vector<std::string> native_command_words(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -11,6 +11,35 @@
 
 namespace lpplot {
 
+// One file descriptor. Every call the system interrupts before it did
+// anything is repeated here, and only here; a close is never repeated,
+// since the descriptor is gone whatever close says.
+class DescriptorFile : public File {
+ public:
+  DescriptorFile(int descriptor, Ownership ownership, EndOfInput end = EndOfInput::kMayGrow)
+      : descriptor_(descriptor),
+        owned_(ownership == Ownership::kOwned),
+        end_stays_(end == EndOfInput::kStays) {}
+  ~DescriptorFile() override;
+
+  Transfer read(std::span<char> buffer) override;
+  Transfer write_all(std::string_view bytes) override;
+  int seek_to_start() override;
+  int truncate() override;
+  FileIdentity identity() override;
+  bool is_terminal() override;
+  int close() override;
+
+  // The descriptor, or -1 once it is closed.
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+  bool owned_;
+  bool end_stays_;
+  bool at_end_ = false;
+};
+
 // How a staged file is made before it is put in place.
 enum class StagedNames {
   // Without a name (O_TMPFILE, then linkat) where the file system can, and
@@ -46,7 +75,16 @@ class PosixPlatform : public Platform {
   std::string_view manual_reference() const override;
   std::optional<std::string> environment_variable(const std::string& name) const override;
 
+ protected:
+  // The file for a descriptor this platform has just opened and now owns.
+  // A platform whose system calls answer some questions wrongly gives a
+  // file that answers those its own way.
+  virtual std::unique_ptr<File> adopt(int descriptor);
+
  private:
+  // The opening of `descriptor`, or the error of a failed one (-1, errno).
+  Opened opened(int descriptor);
+
   std::unique_ptr<File> input_;
   std::unique_ptr<File> output_;
   std::unique_ptr<File> error_;

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <utility>
 
+#include "base/library_compat.h"
+
 namespace lpplot {
 
 namespace {
@@ -192,7 +194,7 @@ SoftExtended sum(SoftExtended a, SoftExtended b, bool negate_b) {
 }  // namespace
 
 SoftExtended::SoftExtended(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t biased = (bits >> 23) & 0xff;
   const std::uint64_t fraction = bits & 0x7fffff;
@@ -208,7 +210,7 @@ SoftExtended::SoftExtended(float value) {
 }
 
 SoftExtended::SoftExtended(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<std::uint32_t>((bits >> 52) & 0x7ff);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -229,12 +231,11 @@ SoftExtended SoftExtended::from_integer(bool negative, std::uint64_t magnitude) 
 }
 
 SoftExtended::operator float() const {
-  return std::bit_cast<float>(
-      static_cast<std::uint32_t>(narrowed_bits(unpack(*this), 24, -126, 127)));
+  return bit_cast<float>(static_cast<std::uint32_t>(narrowed_bits(unpack(*this), 24, -126, 127)));
 }
 
 SoftExtended::operator double() const {
-  return std::bit_cast<double>(narrowed_bits(unpack(*this), 53, -1022, 1023));
+  return bit_cast<double>(narrowed_bits(unpack(*this), 53, -1022, 1023));
 }
 
 std::int64_t SoftExtended::truncated() const {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -629,6 +630,8 @@ std::string_view WindowsPlatform::terminal_input_hint() const {
 std::string_view WindowsPlatform::manual_reference() const { return "lpplot.txt"; }
 
 std::unique_ptr<Platform> make_native_platform() { return std::make_unique<WindowsPlatform>(); }
+
+std::string system_error_text(int error) { return std::strerror(error); }
 
 File& native_standard_error() {
   static HandleFile error(GetStdHandle(STD_ERROR_HANDLE), Ownership::kLent);

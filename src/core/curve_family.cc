@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <utility>
 
+#include "base/library_compat.h"
 #include "core/distinct_values_scan.h"
 
 namespace lpplot {
@@ -24,7 +24,7 @@ constexpr int32_t kMaxHashedCount = (1 << kMaxTableBits) / 2;
 // or both are zeros, so the pattern with negative zero folded into zero
 // hashes equal values alike.
 uint32_t hash_slot(float value, int table_bits) {
-  const uint32_t pattern = value == 0.0f ? 0u : std::bit_cast<uint32_t>(value);
+  const uint32_t pattern = value == 0.0f ? 0u : bit_cast<uint32_t>(value);
   // Fibonacci hashing, taking the top of a 64-bit product: whole numbers
   // and short decimals differ only in the high bits of their patterns (the
   // low ones are zero), and those still reach every bit of the slot.

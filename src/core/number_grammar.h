@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "base/io_failure.h"
+#include "base/library_compat.h"
 #include "core/byte_class.h"
 #include "core/value_reader.h"
 
@@ -235,9 +237,8 @@ inline ScannedNumber scan_number(const char* p, const char* end, std::ptrdiff_t 
   const auto digits_end = std::to_chars(text.data(), text.data() + 20, digits).ptr;
   text[static_cast<std::size_t>(digits_end - text.data())] = 'e';
   const auto end = std::to_chars(digits_end + 1, text.data() + text.size(), power).ptr;
-  double value = 0.0;
-  std::from_chars(text.data(), end, value, std::chars_format::scientific);
-  return value;
+  return scientific_to_double(
+      std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 // The number's value as a float, or the error number of a value out of

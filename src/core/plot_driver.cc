@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "base/file_ref.h"
+#include "base/library_compat.h"
 #include "base/run_values.h"
 #include "base/status_or.h"
 #include "core/column_extraction.h"
@@ -382,7 +382,7 @@ DistinctPositions distinct_positions(const std::vector<float>& values) {
       distinct.position[i] = ++found;
       continue;
     }
-    const uint32_t pattern = v == 0.0f ? 0u : std::bit_cast<uint32_t>(v);
+    const uint32_t pattern = v == 0.0f ? 0u : bit_cast<uint32_t>(v);
     const auto [it, added] = seen.try_emplace(pattern, found + 1);
     if (added) ++found;
     distinct.position[i] = it->second;

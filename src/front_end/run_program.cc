@@ -179,15 +179,15 @@ int ProgramRun::run() {
   if (const auto text = help_or_version_text(words_, platform_.manual_reference())) {
     return finish(destinations_.console.write_raw(*text), kStatusNormal);
   }
+  // Data come from standard input when no data file is named first.
+  const bool captured = reads_standard_input(words_);
+  // Named before anything else takes memory (the variable's name is no
+  // short string where strings keep only 10 characters in place): a refused
+  // allocation from here on is reported with the data file's name.
+  if (!captured) read_name_ = trim_blanks(words_[1]);
   const HintChoice hint_choice = hints_wanted(platform_.environment_variable("LPPLOT_HINTS"),
                                               platform_.is_terminal(StandardStream::kError));
   hints_ = Hints(hint_choice);
-
-  // Data come from standard input when no data file is named first.
-  const bool captured = reads_standard_input(words_);
-  // Named before the request is made, since making it takes memory: a
-  // refused allocation from here on is reported with the data file's name.
-  if (!captured) read_name_ = trim_blanks(words_[1]);
   const std::size_t first_option = first_option_word(words_);
   ParsedOptions parsed = parse_words(captured, first_option);
   PlotRequest& request = parsed.request;

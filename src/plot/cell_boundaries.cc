@@ -1,11 +1,12 @@
 #include "plot/cell_boundaries.h"
 
-#include <bit>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+
+#include "base/library_compat.h"
 
 namespace lpplot {
 
@@ -44,7 +45,7 @@ namespace {
 // The floats in order as integers: -infinity < ... < -0 < +0 < ... <
 // +infinity map to increasing keys. NaNs are never keys.
 int64_t order_key(float value) {
-  const auto bits = std::bit_cast<uint32_t>(value);
+  const auto bits = bit_cast<uint32_t>(value);
   const int64_t magnitude = bits & 0x7fffffffu;
   return (bits >> 31) != 0 ? -1 - magnitude : magnitude;
 }
@@ -52,7 +53,7 @@ int64_t order_key(float value) {
 float float_of_key(int64_t key) {
   const uint32_t bits =
       key >= 0 ? static_cast<uint32_t>(key) : (0x80000000u | static_cast<uint32_t>(-1 - key));
-  return std::bit_cast<float>(bits);
+  return bit_cast<float>(bits);
 }
 
 // The first float whose cell is `cell` or higher, searched from the float

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/library_compat.h"
+
 namespace lpplot {
 
 namespace {
@@ -263,7 +265,7 @@ RoundedDecimal round_decimal(Extended magnitude, int count) {
 }
 
 RoundedDecimal round_decimal(float magnitude, int count) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
+  const std::uint32_t bits = bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
   const std::uint32_t biased = bits >> 23;
   // Zero, subnormals, non-finite values and bad counts take the general road.
   if (biased == 0 || biased == 0xff || count < 1 || count > kMaxRoundedDigits) {

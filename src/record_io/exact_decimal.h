@@ -7,10 +7,10 @@
 #define LPPLOT_RECORD_IO_EXACT_DECIMAL_H_
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "base/extended.h"
+#include "base/library_compat.h"
 
 namespace lpplot {
 
@@ -72,7 +72,7 @@ struct LeadingDigits {
 // about 1e-10 up to 6e7; digits 0 for zero, subnormals, non-finite values
 // and magnitudes beyond those.
 inline LeadingDigits leading_eight_digits(float magnitude) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
+  const std::uint32_t bits = bit_cast<std::uint32_t>(magnitude) & 0x7fffffffu;
   const std::uint32_t biased = bits >> 23;
   const std::uint32_t m = (bits & 0x7fffffu) | 0x800000u;
   const std::uint32_t up = m >= kEightDigitScales.thresholds[biased] ? 1 : 0;

@@ -5,13 +5,13 @@
 #define LPPLOT_RECORD_IO_NUMBER_FORMAT_H_
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "base/extended.h"
+#include "base/library_compat.h"
 #include "record_io/exact_decimal.h"
 
 namespace lpplot {
@@ -155,7 +155,7 @@ inline void put_free_real_field_spilling(float value, char* field) {
   // The form follows the value before rounding; the bits of magnitudes are
   // ordered as the magnitudes are. The value is not zero here, so its sign
   // bit is its sign.
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t bits = bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
   internal::put_free_real_text(field, (bits >> 31) != 0 ? '-' : ' ',
                                magnitude_bits - kOneBits < kTenMillionBits - kOneBits, digits,

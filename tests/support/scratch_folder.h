@@ -18,6 +18,9 @@
 #ifdef _WIN32
 #include "base/windows_platform.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace lpplot {
 
@@ -29,6 +32,42 @@ inline std::filesystem::path test_path(const std::filesystem::path& path) {
   return literal_path(path);
 #else
   return path;
+#endif
+}
+
+// What the WebAssembly build under node lacks: threads, a folder lock (its
+// platform reports every lock unavailable, ENOLCK), child processes (no
+// fork), and the machine's own answers for every file system call
+// (emscripten's layer answers some, such as a name too long or a lock on a
+// file, its own way).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kThreads = false;
+inline constexpr bool kFolderLocks = false;
+inline constexpr bool kChildProcesses = false;
+inline constexpr bool kMachineFileSystemCalls = false;
+#else
+inline constexpr bool kThreads = true;
+inline constexpr bool kFolderLocks = true;
+inline constexpr bool kChildProcesses = true;
+inline constexpr bool kMachineFileSystemCalls = true;
+#endif
+
+// Makes `link` a second name of the file `target`. emscripten's own link()
+// is not implemented, so under node node makes it.
+inline void make_hard_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef __EMSCRIPTEN__
+  const auto quoted = [](const std::filesystem::path& path) {
+    std::string text = "'";
+    for (const char c : path.string()) {
+      if (c == '\\' || c == '\'') text += '\\';
+      text += c;
+    }
+    return text + "'";
+  };
+  emscripten_run_script(
+      ("require('fs').linkSync(" + quoted(target) + ", " + quoted(link) + ")").c_str());
+#else
+  std::filesystem::create_hard_link(test_path(target), test_path(link));
 #endif
 }
 
