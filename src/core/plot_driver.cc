@@ -22,6 +22,7 @@
 #include "core/data_file_diagnosis.h"
 #include "core/data_file_reader.h"
 #include "core/legend.h"
+#include "core/stored_rows.h"
 #include "core/table_listing.h"
 #include "core/table_reader.h"
 #include "plot/point_drawing.h"
@@ -482,7 +483,10 @@ std::string skipped_rows_note(const PassSummary& summary) {
 
 // The table reading: a first pass judges every row, counts the rows read,
 // finds their ranges and keeps the values of as many as a run holds; when
-// there are no more, that pass was the only one. The table reading writes
+// there are no more, that pass was the only one. Beyond that, the used
+// values of every row are stored as they come, so the passes that follow
+// read them back instead of the text; should storing fail, those passes
+// read the text again, which gives the same rows. The table reading writes
 // its own line where a row fails, so it gives no hint of its own about the
 // values. (`steps` is taken by value: the header's names join it.)
 RunOutcome plot_table(RunSteps steps) {
@@ -491,9 +495,21 @@ RunOutcome plot_table(RunSteps steps) {
   TableReader reader(steps.data, *request.table, used.columns);
   ValueRanges ranges(used.curves);
   RunValuesPtr values = new_run_values();
+  StoredRows stored(steps.context.platform, static_cast<int32_t>(used.columns.size()));
   const std::size_t key_at = static_cast<std::size_t>(used.curves);
   int64_t count = 0;
   const auto curves = static_cast<std::size_t>(used.curves);
+  // The row as the reader gave it: X when a column holds it, the Y values,
+  // the key.
+  std::array<float, kCurveCapacity + 2> row{};
+  const auto store = [&](float x, std::span<const float> ys) {
+    std::size_t n = 0;
+    if (used.x_from_column) row[n++] = x;
+    std::copy_n(ys.begin(), curves, row.begin() + static_cast<std::ptrdiff_t>(n));
+    n += curves;
+    if (used.keyed) row[n++] = ys.data()[key_at];
+    stored.add(std::span<const float>(row).first(n));
+  };
   // The ranges are needed only when the rows are more than the run holds:
   // then the held rows are added first, in their order, which gives what
   // adding every row as it came gives.
@@ -507,11 +523,17 @@ RunOutcome plot_table(RunSteps steps) {
       return Status::Ok();
     }
     if (count == kPointCapacity + 1) {
+      std::array<float, kCurveCapacity + 1> held{};
       for (int32_t i = 1; i <= kPointCapacity; ++i) {
-        ranges.add(values->x(i), values->point_y_values(i).first(curves));
+        const std::span<const float> held_ys = values->point_y_values(i).first(curves);
+        ranges.add(values->x(i), held_ys);
+        std::copy_n(held_ys.begin(), curves, held.begin());
+        if (used.keyed) held[curves] = values->curve_key(i);
+        store(values->x(i), held);
       }
     }
     ranges.add(x, ys);
+    store(x, ys);
     return Status::Ok();
   };
   if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
@@ -538,7 +560,9 @@ RunOutcome plot_table(RunSteps steps) {
     outcome.status = write_held_values(steps, std::move(values));
   } else {
     values.reset();
-    outcome.status = plot_many_rows(steps, reader, count, ranges.ranges());
+    stored.finish();
+    RowSource& rows = stored.stored() ? static_cast<RowSource&>(stored) : reader;
+    outcome.status = plot_many_rows(steps, rows, count, ranges.ranges());
   }
   return outcome;
 }

@@ -1,0 +1,110 @@
+#include "core/stored_rows.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string_view>
+
+#include "base/io_failure.h"
+
+namespace lpplot {
+
+StoredRows::StoredRows(Platform& platform, int32_t width, std::size_t buffered_rows)
+    : platform_(platform),
+      width_(static_cast<std::size_t>(width)),
+      capacity_(std::max<std::size_t>(buffered_rows, 1) * static_cast<std::size_t>(width)) {
+  assert(width >= 1);
+}
+
+StoredRows::~StoredRows() = default;
+
+void StoredRows::give_up() {
+  stored_ = false;
+  file_.reset();  // and with it, all it held
+  buffer_ = {};
+  filled_ = 0;
+}
+
+void StoredRows::add(std::span<const float> row) {
+  assert(writing_ && row.size() == width_);
+  if (!stored_) return;
+  if (buffer_.empty()) buffer_.resize(capacity_);
+  if (filled_ == capacity_ && !spill()) return;
+  std::copy_n(row.begin(), width_, buffer_.begin() + static_cast<std::ptrdiff_t>(filled_));
+  filled_ += width_;
+  ++rows_;
+}
+
+bool StoredRows::spill() {
+  if (file_ == nullptr) {
+    Opened opened = platform_.open_temporary();
+    if (opened.file == nullptr) {
+      give_up();
+      return false;
+    }
+    file_ = std::move(opened.file);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()),
+                               filled_ * sizeof(float));
+  if (file_->write_all(bytes).error != 0) {
+    give_up();
+    return false;
+  }
+  filled_ = 0;
+  return true;
+}
+
+void StoredRows::finish() {
+  assert(writing_);
+  writing_ = false;
+  // The last rows join the others in the file, so that every pass reads
+  // them all from there.
+  if (stored_ && file_ != nullptr && filled_ != 0) spill();
+}
+
+Status StoredRows::start_pass() {
+  assert(stored_);
+  failure_ = Status::Ok();
+  assert(!writing_);
+  next_ = 0;
+  if (file_ == nullptr) return Status::Ok();  // all of them are in the buffer
+  if (file_->seek_to_start() != 0) {
+    failure_ = Status::Fatal(io_failure(kReadRefused, kOpRewind, platform_.temporary_folder()));
+    return failure_;
+  }
+  filled_ = 0;
+  rows_left_ = rows_;
+  return Status::Ok();
+}
+
+bool StoredRows::refill() {
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<int64_t>(rows_left_, static_cast<int64_t>(capacity_ / width_))) *
+      width_ * sizeof(float);
+  char* const into = reinterpret_cast<char*>(buffer_.data());
+  std::size_t got = 0;
+  while (got < wanted) {
+    const Transfer read = file_->read(std::span<char>(into + got, wanted - got));
+    if (read.error != 0 || read.count == 0) return false;
+    got += read.count;
+  }
+  filled_ = wanted / sizeof(float);
+  rows_left_ -= static_cast<int64_t>(filled_ / width_);
+  next_ = 0;
+  return true;
+}
+
+RowRead StoredRows::next_row(std::span<float> values) {
+  assert(values.size() == width_);
+  if (next_ == filled_) {
+    if (file_ == nullptr || rows_left_ == 0) return RowRead::kEnd;
+    if (!refill()) {
+      failure_ = Status::Fatal(io_failure(kReadRefused, kOpRead, platform_.temporary_folder()));
+      return RowRead::kFailed;
+    }
+  }
+  std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(next_), width_, values.begin());
+  next_ += width_;
+  return RowRead::kRow;
+}
+
+}  // namespace lpplot
