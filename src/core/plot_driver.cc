@@ -505,8 +505,7 @@ RunOutcome plot_table(RunSteps steps) {
   const auto store = [&](float x, std::span<const float> ys) {
     std::size_t n = 0;
     if (used.x_from_column) row[n++] = x;
-    std::copy_n(ys.begin(), curves, row.begin() + static_cast<std::ptrdiff_t>(n));
-    n += curves;
+    for (std::size_t k = 0; k < curves; ++k) row[n++] = ys[k];
     if (used.keyed) row[n++] = ys.data()[key_at];
     stored.add(std::span<const float>(row).first(n));
   };
@@ -527,7 +526,7 @@ RunOutcome plot_table(RunSteps steps) {
       for (int32_t i = 1; i <= kPointCapacity; ++i) {
         const std::span<const float> held_ys = values->point_y_values(i).first(curves);
         ranges.add(values->x(i), held_ys);
-        std::copy_n(held_ys.begin(), curves, held.begin());
+        for (std::size_t k = 0; k < curves; ++k) held[k] = held_ys[k];
         if (used.keyed) held[curves] = values->curve_key(i);
         store(values->x(i), held);
       }

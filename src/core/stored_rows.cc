@@ -24,13 +24,18 @@ void StoredRows::give_up() {
   filled_ = 0;
 }
 
-void StoredRows::add(std::span<const float> row) {
+void StoredRows::add_after_spill(std::span<const float> row) {
   assert(writing_ && row.size() == width_);
   if (!stored_) return;
-  if (buffer_.empty()) buffer_.resize(capacity_);
-  if (filled_ == capacity_ && !spill()) return;
-  std::copy_n(row.begin(), width_, buffer_.begin() + static_cast<std::ptrdiff_t>(filled_));
-  filled_ += width_;
+  // The buffer is made with the first row, so a run that stores nothing
+  // takes nothing.
+  if (buffer_.empty()) {
+    buffer_.resize(capacity_);
+  } else if (!spill()) {
+    return;
+  }
+  std::copy_n(row.begin(), width_, buffer_.begin());
+  filled_ = width_;
   ++rows_;
 }
 
@@ -93,18 +98,14 @@ bool StoredRows::refill() {
   return true;
 }
 
-RowRead StoredRows::next_row(std::span<float> values) {
+RowRead StoredRows::next_after_refill(std::span<float> values) {
   assert(values.size() == width_);
-  if (next_ == filled_) {
-    if (file_ == nullptr || rows_left_ == 0) return RowRead::kEnd;
-    if (!refill()) {
-      failure_ = Status::Fatal(io_failure(kReadRefused, kOpRead, platform_.temporary_folder()));
-      return RowRead::kFailed;
-    }
+  if (file_ == nullptr || rows_left_ == 0) return RowRead::kEnd;
+  if (!refill()) {
+    failure_ = Status::Fatal(io_failure(kReadRefused, kOpRead, platform_.temporary_folder()));
+    return RowRead::kFailed;
   }
-  std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(next_), width_, values.begin());
-  next_ += width_;
-  return RowRead::kRow;
+  return next_row(values);
 }
 
 }  // namespace lpplot

@@ -31,7 +31,17 @@ class StoredRows : public RowSource {
   ~StoredRows() override;
 
   // Appends one row of `width` values. Does nothing once storing failed.
-  void add(std::span<const float> row);
+  // (Called for every row: the common case is inline.)
+  void add(std::span<const float> row) {
+    if (filled_ + width_ <= buffer_.size()) {
+      float* const into = buffer_.data() + filled_;
+      for (std::size_t j = 0; j < width_; ++j) into[j] = row[j];
+      filled_ += width_;
+      ++rows_;
+      return;
+    }
+    add_after_spill(row);
+  }
 
   // Ends the adding: the rows are complete.
   void finish();
@@ -45,7 +55,13 @@ class StoredRows : public RowSource {
   // temporary file refuses ends it with a report naming its folder.
   // REQUIRES: finish() was called and stored() holds.
   Status start_pass() override;
-  RowRead next_row(std::span<float> values) override;
+  RowRead next_row(std::span<float> values) override {
+    if (next_ == filled_) return next_after_refill(values);
+    const float* const from = buffer_.data() + next_;
+    for (std::size_t j = 0; j < width_; ++j) values[j] = from[j];
+    next_ += width_;
+    return RowRead::kRow;
+  }
   const Status& failure() const override { return failure_; }
 
   // 64 KiB of rows of 16 values: the widest row a run uses is 12.
@@ -56,6 +72,8 @@ class StoredRows : public RowSource {
   // empties it; false when that failed, and then everything is dropped.
   bool spill();
   void give_up();
+  void add_after_spill(std::span<const float> row);
+  RowRead next_after_refill(std::span<float> values);
   // Refills the buffer from the temporary file for a pass.
   bool refill();
 

@@ -515,33 +515,43 @@ bool plain_number_row(Source& source, const std::array<uint8_t, 256>& kinds,
     while (is_blank(*q)) ++q;
   }
   if (q == record_end || *q == '#') return false;
-  std::size_t slot = 0;
-  for (int32_t column = 1;; ++column) {
-    if (column == columns[slot]) {
-      while (pad(*q)) ++q;
-      const char* d = q;
-      if (*d == '+' || *d == '-') ++d;
-      if (*d == '.') ++d;
-      if (!is_digit(*d)) return false;
-      const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
-      if (prefix.number.condition != 0) return false;
-      // (A prefix too long to read ends where it starts, at a byte that is
-      // neither a blank nor a separator: refused below.)
-      const char* const e = prefix.end;
-      q = e;
-      if (kSeparator == ' ' || *q != kSeparator) {
-        while (pad(*q)) ++q;
-        if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
-      }
-      numbers[slot] = prefix.number.value;
-      if (++slot == columns.size()) break;
-    } else {
+  int32_t column = 1;
+  for (std::size_t slot = 0;; ++column) {
+    // The fields before the next used one are only passed over.
+    for (; column != columns[slot]; ++column) {
       while (q != record_end && kinds[static_cast<unsigned char>(*q)] == kPart) ++q;
       if (q != record_end && kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
       if (kSeparator == ' ') {
         while (is_blank(*q)) ++q;
       }
+      if (q == record_end) return false;  // a used column is missing
+      if (kSeparator != ' ') ++q;
     }
+    // Blanks and tabs are the only bytes up to ' ' that a field can start
+    // with here, so one test passes over a field that has none.
+    if (static_cast<unsigned char>(*q) <= ' ') {
+      while (pad(*q)) ++q;
+    }
+    // The significand needs a digit: the first character, or the one
+    // after a sign, a point or both.
+    if (static_cast<unsigned char>(*q - '0') > 9) {
+      const char* d = q;
+      if (*d == '+' || *d == '-') ++d;
+      if (*d == '.') ++d;
+      if (!is_digit(*d)) return false;
+    }
+    const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
+    if (prefix.number.condition != 0) return false;
+    // (A prefix too long to read ends where it starts, at a byte that is
+    // neither a blank nor a separator: refused below.)
+    const char* const e = prefix.end;
+    q = e;
+    if (kSeparator == ' ' || *q != kSeparator) {
+      while (pad(*q)) ++q;
+      if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
+    }
+    numbers[slot] = prefix.number.value;
+    if (++slot == columns.size()) break;
     if (q == record_end) return false;  // a used column is missing
     if (kSeparator != ' ') ++q;
   }
@@ -595,6 +605,7 @@ struct TableReader::UsedFields {
   explicit UsedFields(const std::vector<int32_t>& used) : columns(used) {
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    in_order = columns == used;
     texts.resize(columns.size());
     numbers.resize(columns.size());
     for (const int32_t column : used) {
@@ -607,6 +618,7 @@ struct TableReader::UsedFields {
   std::vector<FieldText> texts;  // of columns[j]
   std::vector<float> numbers;    // their values, once judged
   std::vector<std::size_t> slot_of_use;
+  bool in_order = false;             // the used columns are `columns` themselves
   std::array<uint8_t, 256> kinds{};  // fast_record's, for the separator in use
   std::size_t next_slot = 0;         // the first used column not reached yet
   FieldText* current = nullptr;
@@ -765,12 +777,22 @@ RowRead TableReader::next_row(std::span<float> values) {
   const bool decimal_comma = split == ';' || split == '\t';
   UsedFields& fields = *fields_;
   for (;;) {
-    if (!at_first_row_ &&
-        plain_number_row(*source_, split, fields.kinds, fields.columns, fields.numbers, lines_)) {
-      ++summary_.rows;
-      for (std::size_t u = 0; u < values.size(); ++u)
-        values[u] = fields.numbers[fields.slot_of_use[u]];
-      return RowRead::kRow;
+    if (!at_first_row_) {
+      // Used columns in ascending order, none twice, are read straight
+      // into `values`; a row that the fast way does not take is read again
+      // the general way, which stores every value.
+      if (fields.in_order) {
+        if (plain_number_row(*source_, split, fields.kinds, fields.columns, values, lines_)) {
+          ++summary_.rows;
+          return RowRead::kRow;
+        }
+      } else if (plain_number_row(*source_, split, fields.kinds, fields.columns, fields.numbers,
+                                  lines_)) {
+        ++summary_.rows;
+        for (std::size_t u = 0; u < values.size(); ++u)
+          values[u] = fields.numbers[fields.slot_of_use[u]];
+        return RowRead::kRow;
+      }
     }
     fields.reset();
     Scanned scanned = Scanned::kRecord;
