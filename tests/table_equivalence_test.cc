@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "base/file_ref.h"
 #include "core/table_reader.h"
 #include "front_end/run_program.h"
+#include "support/numbers_line.h"
 #include "support/scratch_folder.h"
 
 namespace lpplot {
@@ -69,17 +69,7 @@ class TableEquivalenceTest : public ScratchFolderTest {
     EXPECT_TRUE(reader.start_pass().ok()) << c.name;
     std::vector<float> values(c.used.size());
     std::string g;
-    while (reader.next_row(values) == RowRead::kRow) {
-      for (std::size_t u = 0; u < values.size(); ++u) {
-        char field[32];
-        std::snprintf(field, sizeof field, "%.9g", static_cast<double>(values[u]));
-        // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict)
-        // about a literal added before a temporary string.
-        if (u != 0) g += ' ';
-        g += field;
-      }
-      g += '\n';
-    }
+    while (reader.next_row(values) == RowRead::kRow) append_numbers_line(g, values);
     return g.empty() ? "\n" : g;
   }
 
