@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -35,24 +36,52 @@ struct Pass {
   Status failure;
 };
 
-Pass read_all(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
-              bool names_used = false) {
+// The pass as next_row gives it, or, with `batch` rows at a time, as
+// next_rows gives it.
+Pass read_pass(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
+               bool names_used, std::size_t batch) {
   TableReader reader(file, options, used, names_used);
   Pass pass;
   EXPECT_TRUE(reader.start_pass().ok());
-  std::vector<float> values(used.size());
-  for (;;) {
-    const RowRead read = reader.next_row(values);
-    if (read == RowRead::kEnd) break;
-    if (read == RowRead::kFailed) {
-      pass.failure = reader.failure();
-      break;
+  const std::size_t width = used.size();
+  std::vector<float> values(width * std::max<std::size_t>(batch, 1));
+  for (RowRead last = RowRead::kRow; last == RowRead::kRow;) {
+    std::size_t rows = 1;
+    if (batch == 0) {
+      last = reader.next_row(values);
+      if (last != RowRead::kRow) rows = 0;
+    } else {
+      const RowsRead read = reader.next_rows(values, width);
+      rows = read.rows;
+      last = read.last;
     }
-    pass.rows.push_back(values);
+    for (std::size_t r = 0; r < rows; ++r) {
+      pass.rows.emplace_back(values.begin() + static_cast<std::ptrdiff_t>(r * width),
+                             values.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
+    }
+    if (last == RowRead::kFailed) pass.failure = reader.failure();
   }
   pass.summary = reader.summary();
   pass.header = reader.has_header();
   pass.separator = reader.separator();
+  return pass;
+}
+
+// Every row of one pass, row by row; reading them some at a time must give
+// the same rows, the same summary and the same failure.
+Pass read_all(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
+              bool names_used = false) {
+  const Pass pass = read_pass(file, options, used, names_used, 0);
+  for (const std::size_t batch : {1, 2, 7, 64}) {
+    const Pass batched = read_pass(file, options, used, names_used, batch);
+    EXPECT_EQ(batched.rows, pass.rows) << batch;
+    EXPECT_EQ(batched.summary.rows, pass.summary.rows) << batch;
+    EXPECT_EQ(batched.summary.skipped, pass.summary.skipped) << batch;
+    EXPECT_EQ(batched.failure.fatal(), pass.failure.fatal()) << batch;
+    if (pass.failure.fatal() && batched.failure.fatal()) {
+      EXPECT_EQ(batched.failure.failure().note, pass.failure.failure().note) << batch;
+    }
+  }
   return pass;
 }
 
@@ -149,6 +178,12 @@ TEST(TableReaderTest, ReadsTheRowsOfEachKindOfFile) {
        TableOptions{Separator::kComma, HeaderChoice::kPresent, false},
        {1},
        {{3}},
+       true},
+      {"rows the fast way takes between rows it does not",
+       "x,y\n1,2\n\"3\",4\n5,6\n# c\n7,8\r9,10\n11 , 12\n13,14\n,\n15,16,\"a\"\n17,18\n",
+       TableOptions{Separator::kAuto, HeaderChoice::kDetect, true},
+       {1, 2},
+       {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}},
        true},
       {"header refused: the first row is data",
        "1,2\n3,4\n",

@@ -287,21 +287,30 @@ Status stop_at_row_limit(const RunSteps& steps, int64_t rows) {
 }
 
 // One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
-// X being the row's position when the run takes it so.
+// X being the row's position when the run takes it so. The rows are asked
+// for some at a time; each is visited before a failure to read a later one
+// is reported.
 template <typename Visit>
 Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
   if (Status s = rows.start_pass(); !s.ok()) return s;
-  std::array<float, kCurveCapacity + 2> row{};
-  const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
-  const std::span<const float> ys(row.data() + (used.x_from_column ? 1 : 0),
-                                  static_cast<std::size_t>(used.curves));
-  for (int64_t i = 1; i <= count; ++i) {
-    const RowRead read = rows.next_row(read_into);
-    if (read == RowRead::kFailed) return rows.failure();
-    if (read == RowRead::kEnd) break;
-    if (Status s = visit(used.x_from_column ? row[0] : static_cast<float>(i), ys); !s.ok()) {
-      return s;
+  constexpr std::size_t kBatch = 64;
+  const std::size_t width = used.columns.size();
+  std::array<float, kBatch * (kCurveCapacity + 2)> batch{};
+  const std::size_t y_at = used.x_from_column ? 1 : 0;
+  const auto curves = static_cast<std::size_t>(used.curves);
+  for (int64_t i = 1; i <= count;) {
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(kBatch, count - i + 1));
+    const RowsRead read = rows.next_rows(std::span<float>(batch).first(wanted * width), width);
+    for (std::size_t r = 0; r < read.rows; ++r, ++i) {
+      const float* const row = batch.data() + r * width;
+      // The key, when there is one, follows the Y values: visit may read it.
+      const std::span<const float> ys(row + y_at, curves);
+      if (Status s = visit(used.x_from_column ? row[0] : static_cast<float>(i), ys); !s.ok()) {
+        return s;
+      }
     }
+    if (read.last == RowRead::kFailed) return rows.failure();
+    if (read.last == RowRead::kEnd) break;
   }
   return Status::Ok();
 }

@@ -98,6 +98,28 @@ bool StoredRows::refill() {
   return true;
 }
 
+RowsRead StoredRows::next_rows(std::span<float> values, [[maybe_unused]] std::size_t width) {
+  assert(width == width_);
+  RowsRead read;
+  const std::size_t wanted = values.size() / width_ * width_;
+  std::size_t done = 0;
+  while (done != wanted) {
+    if (next_ == filled_) {
+      read.last = next_after_refill(values.subspan(done, width_));
+      if (read.last != RowRead::kRow) break;
+      done += width_;
+      continue;
+    }
+    const std::size_t taken = std::min(wanted - done, filled_ - next_);
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(next_), taken,
+                values.begin() + static_cast<std::ptrdiff_t>(done));
+    next_ += taken;
+    done += taken;
+  }
+  read.rows = done / width_;
+  return read;
+}
+
 RowRead StoredRows::next_after_refill(std::span<float> values) {
   assert(values.size() == width_);
   if (file_ == nullptr || rows_left_ == 0) return RowRead::kEnd;

@@ -62,6 +62,7 @@ class StoredRows : public RowSource {
     next_ += width_;
     return RowRead::kRow;
   }
+  RowsRead next_rows(std::span<float> values, std::size_t width) override;
   const Status& failure() const override { return failure_; }
 
   // 64 KiB of rows of 16 values: the widest row a run uses is 12.

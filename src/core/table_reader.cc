@@ -498,8 +498,10 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // against it.) A line's last byte, LF or the CR before it, is none of a
 // number, a blank or a sign, so the scans of a used field need no bound.
 template <char kSeparator, typename Source>
-bool plain_number_row(Source& source, const std::array<uint8_t, 256>& kinds,
-                      std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
+[[gnu::always_inline]] inline bool plain_number_row(Source& source,
+                                                    const std::array<uint8_t, 256>& kinds,
+                                                    std::span<const int32_t> columns,
+                                                    std::span<float> numbers, Lines& lines) {
   constexpr std::size_t kWindow = 4096;
   if (source.ordinary != 0 || columns.empty()) return false;
   if (source.end - source.next < kWindow) source.refill();
@@ -573,6 +575,35 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
     case ';': return plain_number_row<';'>(source, kinds, columns, numbers, lines);
     case '\t': return plain_number_row<'\t'>(source, kinds, columns, numbers, lines);
     default: return plain_number_row<' '>(source, kinds, columns, numbers, lines);
+  }
+}
+
+// Up to `rows` plain rows one after the other, as plain_number_row reads
+// them, the values of each row after those of the one before; how many.
+template <char kSeparator, typename Source>
+std::size_t plain_number_rows(Source& source, const std::array<uint8_t, 256>& kinds,
+                              std::span<const int32_t> columns, std::span<float> numbers,
+                              std::size_t rows, Lines& lines) {
+  const std::size_t width = columns.size();
+  std::size_t done = 0;
+  while (done != rows && plain_number_row<kSeparator>(source, kinds, columns,
+                                                      numbers.subspan(done * width, width),
+                                                      lines)) {
+    ++done;
+  }
+  return done;
+}
+
+template <typename Source>
+std::size_t plain_number_rows(Source& source, char separator,
+                              const std::array<uint8_t, 256>& kinds,
+                              std::span<const int32_t> columns, std::span<float> numbers,
+                              std::size_t rows, Lines& lines) {
+  switch (separator) {
+    case ',': return plain_number_rows<','>(source, kinds, columns, numbers, rows, lines);
+    case ';': return plain_number_rows<';'>(source, kinds, columns, numbers, rows, lines);
+    case '\t': return plain_number_rows<'\t'>(source, kinds, columns, numbers, rows, lines);
+    default: return plain_number_rows<' '>(source, kinds, columns, numbers, rows, lines);
   }
 }
 
@@ -835,6 +866,28 @@ RowRead TableReader::next_row(std::span<float> values) {
       values[u] = fields.numbers[fields.slot_of_use[u]];
     return RowRead::kRow;
   }
+}
+
+RowsRead TableReader::next_rows(std::span<float> values, std::size_t width) {
+  assert(width == used_columns_.size());
+  const std::size_t wanted = values.size() / width;
+  RowsRead read;
+  while (read.rows != wanted) {
+    // Used columns in ascending order, none twice, and the rows that the
+    // fast way takes are read many at a time; any other row one by one.
+    if (fields_->in_order && !at_first_row_) {
+      const std::size_t fast = plain_number_rows(
+          *source_, separator_char(separator_), fields_->kinds, fields_->columns,
+          values.subspan(read.rows * width), wanted - read.rows, lines_);
+      summary_.rows += static_cast<int64_t>(fast);
+      read.rows += fast;
+      if (read.rows == wanted) break;
+    }
+    read.last = next_row(values.subspan(read.rows * width, width));
+    if (read.last != RowRead::kRow) return read;
+    ++read.rows;
+  }
+  return read;
 }
 
 StatusOr<std::vector<std::string>> TableReader::first_record_fields() {

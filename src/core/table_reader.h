@@ -73,6 +73,7 @@ class TableReader : public RowSource {
 
   Status start_pass() override;
   RowRead next_row(std::span<float> values) override;
+  RowsRead next_rows(std::span<float> values, std::size_t width) override;
   const Status& failure() const override { return failure_; }
 
   // The pass so far; after kEnd, the whole pass.
