@@ -43,8 +43,7 @@ PlotScale ValueRanges::ranges() const {
 }
 
 PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, int32_t curves)
-    : page_(page),
-      curves_(curves),
+    : curves_(static_cast<std::size_t>(curves)),
       raster_(start_raster(page, ranges)),
       x_axis_(x_axis_cells(page, raster_.scale)),
       y_axis_(y_axis_cells(page, raster_.scale)) {
@@ -52,20 +51,16 @@ PointDrawing::PointDrawing(const PageGeometry& page, const PlotScale& ranges, in
     x_cells_.emplace(x_axis_);
     y_cells_.emplace(y_axis_);
   }
-}
-
-void PointDrawing::place(float x, std::span<const float> ys) {
-  const int32_t R = page_.rows;
-  const int32_t x_cell = cell(x_axis_, x_cells_, x);
-  const std::ptrdiff_t stride = !page_.swap_axes ? -kGridColumns : 1;
-  const std::ptrdiff_t base = !page_.swap_axes ? std::ptrdiff_t{R - 1} * kGridColumns + x_cell - 1
-                                               : std::ptrdiff_t{R - x_cell - 1} * kGridColumns - 1;
-  for (int32_t k = 1; k <= curves_; ++k) {
-    const std::ptrdiff_t index =
-        base + stride * cell(y_axis_, y_cells_, ys[static_cast<std::size_t>(k - 1)]);
-    assert(index >= 0 && index < std::ssize(raster_.grid.cells));
-    char& c = raster_.grid.cells[static_cast<std::size_t>(index)];
-    c = c == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
+  // The grid's rows go down the page, from the top row of the page part
+  // (row 1) to its bottom row (row R).
+  const std::ptrdiff_t bottom_row = std::ptrdiff_t{page.rows - 1} * kGridColumns;
+  origin_ = bottom_row - 1;
+  if (!page.swap_axes) {
+    x_step_ = 1;
+    y_step_ = -kGridColumns;
+  } else {
+    x_step_ = -kGridColumns;
+    y_step_ = 1;
   }
 }
 
