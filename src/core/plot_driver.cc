@@ -289,9 +289,12 @@ Status stop_at_row_limit(const RunSteps& steps, int64_t rows) {
 // One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
 // X being the row's position when the run takes it so. The rows are asked
 // for some at a time; each is visited before a failure to read a later one
-// is reported.
-template <typename Visit>
-Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
+// is reported, and after the rows of a batch are visited,
+// `after_batch(values, first)` is given the batch's values as they were
+// read, `first` being the number of its first row.
+template <typename Visit, typename AfterBatch>
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit,
+                  AfterBatch&& after_batch) {
   if (Status s = rows.start_pass(); !s.ok()) return s;
   constexpr std::size_t kBatch = 64;
   const std::size_t width = used.columns.size();
@@ -301,6 +304,7 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
   for (int64_t i = 1; i <= count;) {
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(kBatch, count - i + 1));
     const RowsRead read = rows.next_rows(std::span<float>(batch).first(wanted * width), width);
+    const int64_t first = i;
     for (std::size_t r = 0; r < read.rows; ++r, ++i) {
       const float* const row = batch.data() + r * width;
       // The key, when there is one, follows the Y values: visit may read it.
@@ -309,10 +313,16 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
         return s;
       }
     }
+    after_batch(std::span<const float>(batch).first(read.rows * width), first);
     if (read.last == RowRead::kFailed) return rows.failure();
     if (read.last == RowRead::kEnd) break;
   }
   return Status::Ok();
+}
+
+template <typename Visit>
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
+  return each_point(rows, used, count, visit, [](std::span<const float>, int64_t) {});
 }
 
 // Writes the table or the plot of points that the run does not hold, then
@@ -541,10 +551,19 @@ RunOutcome plot_table(RunSteps steps) {
       }
     }
     ranges.add(x, ys);
-    store(x, ys);
     return Status::Ok();
   };
-  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
+  // The rows after those the run holds are stored a batch at a time, as
+  // the reader gave them.
+  const std::size_t width = used.columns.size();
+  const auto store_beyond_held = [&](std::span<const float> batch, int64_t first) {
+    if (count <= kPointCapacity) return;
+    const int64_t skipped = std::max<int64_t>(kPointCapacity + 1 - first, 0);
+    stored.add_rows(batch.subspan(static_cast<std::size_t>(skipped) * width));
+  };
+  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add,
+                            store_beyond_held);
+      !s.ok()) {
     return {s, {}, Hints()};
   }
   RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary()), Hints()};

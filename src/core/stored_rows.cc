@@ -39,6 +39,25 @@ void StoredRows::add_after_spill(std::span<const float> row) {
   ++rows_;
 }
 
+void StoredRows::add_rows(std::span<const float> rows) {
+  assert(writing_ && rows.size() % width_ == 0);
+  while (!rows.empty() && stored_) {
+    if (filled_ == buffer_.size()) {
+      if (buffer_.empty()) {
+        buffer_.resize(capacity_);
+      } else if (!spill()) {
+        return;
+      }
+    }
+    // The buffer holds whole rows, so what fits is whole rows too.
+    const std::size_t taken = std::min(rows.size(), buffer_.size() - filled_);
+    std::copy_n(rows.begin(), taken, buffer_.begin() + static_cast<std::ptrdiff_t>(filled_));
+    filled_ += taken;
+    rows_ += static_cast<int64_t>(taken / width_);
+    rows = rows.subspan(taken);
+  }
+}
+
 bool StoredRows::spill() {
   if (file_ == nullptr) {
     Opened opened = platform_.open_temporary();

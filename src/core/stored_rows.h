@@ -43,6 +43,9 @@ class StoredRows : public RowSource {
     add_after_spill(row);
   }
 
+  // Appends rows of `width` values each, one after the other.
+  void add_rows(std::span<const float> rows);
+
   // Ends the adding: the rows are complete.
   void finish();
 

@@ -7,25 +7,14 @@
 
 namespace lpplot {
 
-ValueRanges::ValueRanges(int32_t curves) : curves_(curves) {
+ValueRanges::ValueRanges(int32_t curves) : curves_(static_cast<std::size_t>(curves)) {
   assert(curves >= 1 && curves <= kCurveCapacity);
 }
 
-void ValueRanges::add(float x, std::span<const float> ys) {
-  if (empty_) {
-    empty_ = false;
-    x_min_ = x_max_ = x;
-    for (int32_t k = 0; k < curves_; ++k) y_min_[k] = y_max_[k] = ys[static_cast<std::size_t>(k)];
-    return;
-  }
-  // Only a strictly greater or smaller value replaces an extreme, as in the
-  // ranges of a held run.
-  if (x > x_max_) x_max_ = x;
-  if (x < x_min_) x_min_ = x;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(curves_); ++k) {
-    if (ys[k] > y_max_[k]) y_max_[k] = ys[k];
-    if (ys[k] < y_min_[k]) y_min_[k] = ys[k];
-  }
+void ValueRanges::add_first(float x, std::span<const float> ys) {
+  empty_ = false;
+  x_min_ = x_max_ = x;
+  for (std::size_t k = 0; k < curves_; ++k) y_min_[k] = y_max_[k] = ys[k];
 }
 
 PlotScale ValueRanges::ranges() const {
@@ -35,7 +24,7 @@ PlotScale ValueRanges::ranges() const {
   scale.x_max = x_max_;
   scale.y_min = y_min_[0];
   scale.y_max = y_max_[0];
-  for (std::size_t k = 1; k < static_cast<std::size_t>(curves_); ++k) {
+  for (std::size_t k = 1; k < curves_; ++k) {
     if (y_max_[k] > scale.y_max) scale.y_max = y_max_[k];
     if (y_min_[k] < scale.y_min) scale.y_min = y_min_[k];
   }

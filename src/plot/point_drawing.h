@@ -27,12 +27,25 @@ namespace lpplot {
 class ValueRanges {
  public:
   explicit ValueRanges(int32_t curves);
-  void add(float x, std::span<const float> ys);
+  // Called for every point, so it is inline.
+  void add(float x, std::span<const float> ys) {
+    if (empty_) return add_first(x, ys);
+    // Only a strictly greater or smaller value replaces an extreme, as in
+    // the ranges of a held run.
+    if (x > x_max_) x_max_ = x;
+    if (x < x_min_) x_min_ = x;
+    for (std::size_t k = 0; k < curves_; ++k) {
+      if (ys[k] > y_max_[k]) y_max_[k] = ys[k];
+      if (ys[k] < y_min_[k]) y_min_[k] = ys[k];
+    }
+  }
   // The ranges, the rest of the scale zero.
   PlotScale ranges() const;
 
  private:
-  int32_t curves_;
+  void add_first(float x, std::span<const float> ys);
+
+  std::size_t curves_;
   bool empty_ = true;
   float x_min_ = 0, x_max_ = 0;
   // Each curve's own extremes: merged in curve order, they give the
