@@ -370,13 +370,17 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
   return Scanned::kRecord;
 }
 
-// What each byte is to fast_record: part of a field, a separator (blanks
-// too, between fields split by blanks), or a byte that needs scan_record.
-enum ByteKind : uint8_t { kPart = 0, kSeparates = 1, kNeedsScan = 2 };
+// What each byte is to fast_record and plain_number_row: part of a field,
+// a separator (blanks too, between fields split by blanks), a byte that
+// needs scan_record, or the end of the line.
+// (LF ends the line; fast_record, which knows where the line ends before
+// it looks at its bytes, never meets it.)
+enum ByteKind : uint8_t { kPart = 0, kSeparates = 1, kNeedsScan = 2, kLineEnd = 3 };
 
 std::array<uint8_t, 256> byte_kinds(char separator) {
   std::array<uint8_t, 256> kinds{};
   kinds['\r'] = kinds[0] = kinds[0x1A] = kNeedsScan;
+  kinds['\n'] = kLineEnd;
   if (separator == ' ') {
     kinds[' '] = kinds['\t'] = kSeparates;
   } else {
@@ -492,11 +496,13 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // over, and what follows the last used one is only looked at for the bytes
 // that would make the record something else. Anything else (a comment or
 // blank record, a missing or failing field, a quote, a lone CR, an end
-// mark) leaves the source untouched and returns false, and the row is read
-// the general way, which gives the same values for the rows taken here.
-// (The separator is a template argument: the row's every byte is tested
-// against it.) A line's last byte, LF or the CR before it, is none of a
-// number, a blank or a sign, so the scans of a used field need no bound.
+// mark, a line that goes on past the buffer) leaves the source untouched
+// and returns false, and the row is read the general way, which gives the
+// same values for the rows taken here. (The separator is a template
+// argument: the row's every byte is tested against it.) The line's end is
+// found as its bytes are passed: every scan stops at it, since LF and CR
+// are none of a number, a blank or a field's ordinary bytes, and the NULs
+// after the buffer's data stop them there.
 template <char kSeparator, typename Source>
 [[gnu::always_inline]] inline bool plain_number_row(Source& source,
                                                     const std::array<uint8_t, 256>& kinds,
@@ -507,26 +513,28 @@ template <char kSeparator, typename Source>
   if (source.end - source.next < kWindow) source.refill();
   const char* const base = source.buffer.data();
   const char* q = base + source.next;
-  const char* const lf = static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
-  if (lf == nullptr) return false;
-  const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
+  const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  // LF, or the CR of CR LF (a CR alone needs scan_record).
+  const auto at_line_end = [](const char* at) {
+    return *at == '\n' || (*at == '\r' && at[1] == '\n');
+  };
   const auto pad = [](char c) { return c == ' ' || (kSeparator != '\t' && c == '\t'); };
   if (kSeparator == '\t') {
     if (is_blank(*q)) return false;
   } else {
     while (is_blank(*q)) ++q;
   }
-  if (q == record_end || *q == '#') return false;
+  if (at_line_end(q) || *q == '#') return false;
   int32_t column = 1;
   for (std::size_t slot = 0;; ++column) {
     // The fields before the next used one are only passed over.
     for (; column != columns[slot]; ++column) {
-      while (q != record_end && kinds[static_cast<unsigned char>(*q)] == kPart) ++q;
-      if (q != record_end && kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
+      while (kind(q) == kPart) ++q;
+      if (kind(q) == kNeedsScan && !at_line_end(q)) return false;
       if (kSeparator == ' ') {
         while (is_blank(*q)) ++q;
       }
-      if (q == record_end) return false;  // a used column is missing
+      if (at_line_end(q)) return false;  // a used column is missing
       if (kSeparator != ' ') ++q;
     }
     // Blanks and tabs are the only bytes up to ' ' that a field can start
@@ -548,22 +556,33 @@ template <char kSeparator, typename Source>
     // neither a blank nor a separator: refused below.)
     const char* const e = prefix.end;
     q = e;
-    if (kSeparator == ' ' || *q != kSeparator) {
-      while (pad(*q)) ++q;
-      if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
-    }
     numbers[slot] = prefix.number.value;
+    // The commonest end of a number: its separator right after it.
+    if (kSeparator != ' ' && *q == kSeparator) {
+      if (++slot == columns.size()) break;
+      ++q;
+      continue;
+    }
+    while (pad(*q)) ++q;
+    const bool line_end = at_line_end(q);
+    if (!line_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
     if (++slot == columns.size()) break;
-    if (q == record_end) return false;  // a used column is missing
+    if (line_end) return false;  // a used column is missing
     if (kSeparator != ' ') ++q;
   }
   // The rest of the record: only a byte that needs scan_record matters.
-  for (; q != record_end; ++q) {
-    if (kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
+  for (;; ++q) {
+    const uint8_t k = kind(q);
+    if (k == kLineEnd) break;
+    if (k == kNeedsScan) {
+      if (*q != '\r' || q[1] != '\n') return false;
+      ++q;
+      break;
+    }
   }
   lines.record_end = lines.line;
   ++lines.line;
-  source.next = static_cast<std::size_t>(lf + 1 - base);
+  source.next = static_cast<std::size_t>(q + 1 - base);
   return true;
 }
 
