@@ -45,13 +45,13 @@ std::string shown_text(std::string_view text) {
 }
 
 // The text of one field as it is scanned: blanks and tabs at both ends are
-// dropped as they come (inside quotes or not), and only as much is kept as
-// can still be a number or be shown; `length` is the whole trimmed length.
+// dropped (inside quotes or not), those inside kept as they stand, and only
+// as much is kept as can still be a number or be shown; `length` is the
+// whole trimmed length.
 struct FieldText {
   std::array<char, kLongestNumber + 1> kept{};
-  std::size_t kept_length = 0;
   uint64_t length = 0;
-  uint64_t pending_blanks = 0;
+  uint64_t since_first = 0;  // characters from the first that is no blank, on
   int64_t line = 0;
 
   // A text read where it stands in the buffer, which stops number scans
@@ -65,22 +65,17 @@ struct FieldText {
   void start(int64_t start_line) {
     is_in_place = false;
     judged = false;
-    kept_length = 0;
     length = 0;
-    pending_blanks = 0;
+    since_first = 0;
     line = start_line;
   }
   void put(char c) {
-    if (is_blank(static_cast<unsigned char>(c))) {
-      if (length != 0) ++pending_blanks;
-      return;
-    }
-    for (; pending_blanks != 0; --pending_blanks) keep(' ');
-    keep(c);
-  }
-  void keep(char c) {
-    if (kept_length < kept.size()) kept[kept_length++] = c;
-    ++length;
+    const bool blank = is_blank(static_cast<unsigned char>(c));
+    if (blank && since_first == 0) return;
+    if (since_first < kept.size()) kept[since_first] = c;
+    ++since_first;
+    // Blanks after the last other character are no part of the text.
+    if (!blank) length = since_first;
   }
   void set_in_place(std::string_view text, int64_t start_line) {
     in_place = text;
@@ -96,7 +91,8 @@ struct FieldText {
                                   : FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
   }
   std::string_view text() const {
-    return is_in_place ? in_place : std::string_view(kept.data(), kept_length);
+    return is_in_place ? in_place
+                       : std::string_view(kept.data(), std::min<uint64_t>(length, kept.size()));
   }
 };
 
@@ -626,25 +622,26 @@ std::size_t plain_number_rows(Source& source, char separator,
   }
 }
 
-// Every field's whole text, for the header.
+// Every field's whole text, for the header: blanks and tabs at both ends
+// dropped, those inside kept as they stand.
 struct AllFields {
   std::vector<std::string> texts;
   std::string current;
-  uint64_t pending_blanks = 0;
+  std::size_t length = 0;  // of `current` up to its last character that is no blank
   void begin(int32_t, int64_t) {
     current.clear();
-    pending_blanks = 0;
+    length = 0;
   }
   void put(char c) {
-    if (is_blank(static_cast<unsigned char>(c))) {
-      if (!current.empty()) ++pending_blanks;
-      return;
-    }
-    current.append(pending_blanks, ' ');
-    pending_blanks = 0;
+    const bool blank = is_blank(static_cast<unsigned char>(c));
+    if (blank && current.empty()) return;
     current += c;
+    if (!blank) length = current.size();
   }
-  void end() { texts.push_back(current); }
+  void end() {
+    current.resize(length);
+    texts.push_back(current);
+  }
 };
 
 }  // namespace
@@ -827,7 +824,7 @@ RowRead TableReader::next_row(std::span<float> values) {
   const bool decimal_comma = split == ';' || split == '\t';
   UsedFields& fields = *fields_;
   for (;;) {
-    if (!at_first_row_) {
+    if (!at_first_row_ && !general_scan_only_) {
       // Used columns in ascending order, none twice, are read straight
       // into `values`; a row that the fast way does not take is read again
       // the general way, which stores every value.
@@ -846,7 +843,9 @@ RowRead TableReader::next_row(std::span<float> values) {
     }
     fields.reset();
     Scanned scanned = Scanned::kRecord;
-    const Fast fast = fast_record(*source_, split, fields.kinds, lines_, fields);
+    const Fast fast = general_scan_only_
+                          ? Fast::kNotFast
+                          : fast_record(*source_, split, fields.kinds, lines_, fields);
     if (fast == Fast::kSkipped) continue;
     if (fast == Fast::kNotFast) {
       fields.reset();
@@ -894,7 +893,7 @@ RowsRead TableReader::next_rows(std::span<float> values, std::size_t width) {
   while (read.rows != wanted) {
     // Used columns in ascending order, none twice, and the rows that the
     // fast way takes are read many at a time; any other row one by one.
-    if (fields_->in_order && !at_first_row_) {
+    if (fields_->in_order && !at_first_row_ && !general_scan_only_) {
       const std::size_t fast = plain_number_rows(
           *source_, separator_char(separator_), fields_->kinds, fields_->columns,
           values.subspan(read.rows * width), wanted - read.rows, lines_);
