@@ -595,8 +595,11 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
 
 // Up to `rows` plain rows one after the other, as plain_number_row reads
 // them, the values of each row after those of the one before; how many.
+// (A function of its own: compiled apart from the general scan, its loop
+// keeps what it needs in registers.)
 template <char kSeparator, typename Source>
-std::size_t plain_number_rows(Source& source, const std::array<uint8_t, 256>& kinds,
+[[gnu::noinline]] std::size_t plain_number_rows(Source& source,
+                                                const std::array<uint8_t, 256>& kinds,
                               std::span<const int32_t> columns, std::span<float> numbers,
                               std::size_t rows, Lines& lines) {
   const std::size_t width = columns.size();
