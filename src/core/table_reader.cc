@@ -499,7 +499,7 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // found as its bytes are passed: every scan stops at it, since LF and CR
 // are none of a number, a blank or a field's ordinary bytes, and the NULs
 // after the buffer's data stop them there.
-template <char kSeparator, typename Source>
+template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
 [[gnu::always_inline]] inline bool plain_number_row(Source& source,
                                                     const std::array<uint8_t, 256>& kinds,
                                                     std::span<const int32_t> columns,
@@ -523,8 +523,9 @@ template <char kSeparator, typename Source>
   if (at_line_end(q) || *q == '#') return false;
   int32_t column = 1;
   for (std::size_t slot = 0;; ++column) {
-    // The fields before the next used one are only passed over.
-    for (; column != columns[slot]; ++column) {
+    // The fields before the next used one are only passed over (there are
+    // none when the row uses every column up to its last).
+    for (; !kEveryColumnUpToTheLast && column != columns[slot]; ++column) {
       while (kind(q) == kPart) ++q;
       if (kind(q) == kNeedsScan && !at_line_end(q)) return false;
       if (kSeparator == ' ') {
@@ -586,10 +587,10 @@ template <typename Source>
 bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
                       std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
   switch (separator) {
-    case ',': return plain_number_row<','>(source, kinds, columns, numbers, lines);
-    case ';': return plain_number_row<';'>(source, kinds, columns, numbers, lines);
-    case '\t': return plain_number_row<'\t'>(source, kinds, columns, numbers, lines);
-    default: return plain_number_row<' '>(source, kinds, columns, numbers, lines);
+    case ',': return plain_number_row<',', false>(source, kinds, columns, numbers, lines);
+    case ';': return plain_number_row<';', false>(source, kinds, columns, numbers, lines);
+    case '\t': return plain_number_row<'\t', false>(source, kinds, columns, numbers, lines);
+    default: return plain_number_row<' ', false>(source, kinds, columns, numbers, lines);
   }
 }
 
@@ -597,16 +598,16 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
 // them, the values of each row after those of the one before; how many.
 // (A function of its own: compiled apart from the general scan, its loop
 // keeps what it needs in registers.)
-template <char kSeparator, typename Source>
+template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
 [[gnu::noinline]] std::size_t plain_number_rows(Source& source,
                                                 const std::array<uint8_t, 256>& kinds,
                               std::span<const int32_t> columns, std::span<float> numbers,
                               std::size_t rows, Lines& lines) {
   const std::size_t width = columns.size();
   std::size_t done = 0;
-  while (done != rows && plain_number_row<kSeparator>(source, kinds, columns,
-                                                      numbers.subspan(done * width, width),
-                                                      lines)) {
+  while (done != rows && plain_number_row<kSeparator, kEveryColumnUpToTheLast>(
+                             source, kinds, columns, numbers.subspan(done * width, width),
+                             lines)) {
     ++done;
   }
   return done;
@@ -617,11 +618,22 @@ std::size_t plain_number_rows(Source& source, char separator,
                               const std::array<uint8_t, 256>& kinds,
                               std::span<const int32_t> columns, std::span<float> numbers,
                               std::size_t rows, Lines& lines) {
+  // Distinct ascending columns from 1 are every column up to the last when
+  // the last is their count.
+  if (!columns.empty() && columns.back() == static_cast<int32_t>(columns.size())) {
+    switch (separator) {
+      case ',': return plain_number_rows<',', true>(source, kinds, columns, numbers, rows, lines);
+      case ';': return plain_number_rows<';', true>(source, kinds, columns, numbers, rows, lines);
+      case '\t':
+        return plain_number_rows<'\t', true>(source, kinds, columns, numbers, rows, lines);
+      default: return plain_number_rows<' ', true>(source, kinds, columns, numbers, rows, lines);
+    }
+  }
   switch (separator) {
-    case ',': return plain_number_rows<','>(source, kinds, columns, numbers, rows, lines);
-    case ';': return plain_number_rows<';'>(source, kinds, columns, numbers, rows, lines);
-    case '\t': return plain_number_rows<'\t'>(source, kinds, columns, numbers, rows, lines);
-    default: return plain_number_rows<' '>(source, kinds, columns, numbers, rows, lines);
+    case ',': return plain_number_rows<',', false>(source, kinds, columns, numbers, rows, lines);
+    case ';': return plain_number_rows<';', false>(source, kinds, columns, numbers, rows, lines);
+    case '\t': return plain_number_rows<'\t', false>(source, kinds, columns, numbers, rows, lines);
+    default: return plain_number_rows<' ', false>(source, kinds, columns, numbers, rows, lines);
   }
 }
 
