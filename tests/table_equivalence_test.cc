@@ -280,8 +280,8 @@ class TemporaryFilesPlatform : public BufferPlatform {
 TEST_F(TableEquivalenceTest, StoredRowsGiveWhatReadingTheTextAgainGives) {
   std::string skipped = "x y z\n";
   for (int i = 0; i < 7000; ++i) {
-    skipped += std::to_string(i) + " " + (i % 1000 == 7 ? "-" : std::to_string(i % 89 - 40)) +
-               " " + std::to_string(i % 13) + "e-3\n";
+    skipped += std::to_string(i) + " " + (i % 1000 == 7 ? "-" : std::to_string(i % 89 - 40)) + " " +
+               std::to_string(i % 13) + "e-3\n";
   }
   write_file(folder_ / "long.dat", long_table(5000, 1));
   write_file(folder_ / "family.dat", long_table(4000, 2));

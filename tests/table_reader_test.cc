@@ -336,10 +336,20 @@ TEST(TableReaderTest, JudgesFieldsByTheOneNumberGrammar) {
 // scan gives, on random tables made of the bytes that matter to them: the
 // same rows, summary, failure and header, one row at a time or many.
 TEST(TableReaderTest, TheFastWaysReadWhatTheGeneralScanReads) {
-  static constexpr std::string_view kPieces[] = {
-      "1",  "23", "-4.5", "+.5", ".", "-", "6e3", "7E-2", "1e39", "8,5", "x", "#",
-      " ",  "\t", ",",    ";",   "\"", "\"\"", "\n", "\n", "\n", "\r\n", "\r", "\x1A",
-      "\0"sv, "0012345678901234567890", "9.", "12abc"};
+  static constexpr std::string_view kPieces[] = {"1",    "23",
+                                                 "-4.5", "+.5",
+                                                 ".",    "-",
+                                                 "6e3",  "7E-2",
+                                                 "1e39", "8,5",
+                                                 "x",    "#",
+                                                 " ",    "\t",
+                                                 ",",    ";",
+                                                 "\"",   "\"\"",
+                                                 "\n",   "\n",
+                                                 "\n",   "\r\n",
+                                                 "\r",   "\x1A",
+                                                 "\0"sv, "0012345678901234567890",
+                                                 "9.",   "12abc"};
   static constexpr Separator kSeparators[] = {Separator::kAuto, Separator::kSpace,
                                               Separator::kComma, Separator::kSemicolon,
                                               Separator::kTab};

@@ -298,7 +298,7 @@ Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit
   if (Status s = rows.start_pass(); !s.ok()) return s;
   constexpr std::size_t kBatch = 64;
   const std::size_t width = used.columns.size();
-  std::array<float, kBatch * (kCurveCapacity + 2)> batch{};
+  std::array<float, kBatch*(kCurveCapacity + 2)> batch{};
   const std::size_t y_at = used.x_from_column ? 1 : 0;
   const auto curves = static_cast<std::size_t>(used.curves);
   for (int64_t i = 1; i <= count;) {
@@ -561,8 +561,8 @@ RunOutcome plot_table(RunSteps steps) {
     const int64_t skipped = std::max<int64_t>(kPointCapacity + 1 - first, 0);
     stored.add_rows(batch.subspan(static_cast<std::size_t>(skipped) * width));
   };
-  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add,
-                            store_beyond_held);
+  if (Status s =
+          each_point(reader, used, std::numeric_limits<int64_t>::max(), add, store_beyond_held);
       !s.ok()) {
     return {s, {}, Hints()};
   }

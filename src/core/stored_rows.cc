@@ -101,9 +101,9 @@ Status StoredRows::start_pass() {
 }
 
 bool StoredRows::refill() {
-  const std::size_t wanted =
-      static_cast<std::size_t>(std::min<int64_t>(rows_left_, static_cast<int64_t>(capacity_ / width_))) *
-      width_ * sizeof(float);
+  const std::size_t wanted = static_cast<std::size_t>(std::min<int64_t>(
+                                 rows_left_, static_cast<int64_t>(capacity_ / width_))) *
+                             width_ * sizeof(float);
   char* const into = reinterpret_cast<char*>(buffer_.data());
   std::size_t got = 0;
   while (got < wanted) {

@@ -83,15 +83,15 @@ class StoredRows : public RowSource {
 
   Platform& platform_;
   std::size_t width_;
-  std::size_t capacity_;     // values the buffer holds
+  std::size_t capacity_;  // values the buffer holds
   std::vector<float> buffer_;
-  std::size_t filled_ = 0;   // values in the buffer
-  std::size_t next_ = 0;     // the next value a pass gives
+  std::size_t filled_ = 0;  // values in the buffer
+  std::size_t next_ = 0;    // the next value a pass gives
   std::unique_ptr<File> file_;
-  bool writing_ = true;      // finish() not called yet
+  bool writing_ = true;  // finish() not called yet
   bool stored_ = true;
   int64_t rows_ = 0;
-  int64_t rows_left_ = 0;    // in the file, for the pass
+  int64_t rows_left_ = 0;  // in the file, for the pass
   Status failure_;
 };
 
