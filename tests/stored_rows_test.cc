@@ -99,14 +99,19 @@ TEST(StoredRowsTest, StoringThatFailsKeepsNothing) {
     bool refuse_temporary;
     std::size_t refused_write;
     int rows;
+    uint64_t copy_limit = uint64_t{1} << 30;
   } cases[] = {
       {true, BufferFile::kNever, 6},  // the file cannot be made
       {false, 0, 6},                  // its first write fails
       {false, 1, 11},                 // a later one, when the buffer is full again
       {false, 1, 10},                 // the last, by finish()
+      // The file would take more than the platform lets a copy take: two
+      // buffers of five rows of 12 bytes are 120.
+      {false, BufferFile::kNever, 10, 119},
   };
   for (const Case& c : cases) {
     TemporaryPlatform platform;
+    platform.set_settings(PlatformSettings{c.copy_limit});
     platform.refuse_temporary = c.refuse_temporary;
     platform.refused_write = c.refused_write;
     StoredRows rows(platform, 3, 5);
@@ -114,6 +119,17 @@ TEST(StoredRowsTest, StoringThatFailsKeepsNothing) {
     rows.finish();
     EXPECT_FALSE(rows.stored()) << c.rows;
   }
+}
+
+// A file of exactly the bytes a copy may take is kept.
+TEST(StoredRowsTest, AFileAtTheCopyLimitIsKept) {
+  TemporaryPlatform platform;
+  platform.set_settings(PlatformSettings{120});
+  StoredRows rows(platform, 3, 5);
+  for (int i = 0; i < 10; ++i) rows.add(row_of(i));
+  rows.finish();
+  EXPECT_TRUE(rows.stored());
+  EXPECT_EQ(pass_over(rows).size(), 10u);
 }
 
 // A read the temporary file refuses ends the pass with a report that names

@@ -59,6 +59,11 @@ void StoredRows::add_rows(std::span<const float> rows) {
 }
 
 bool StoredRows::spill() {
+  const uint64_t count = filled_ * sizeof(float);
+  if (count > platform_.settings().copy_limit - file_bytes_) {
+    give_up();
+    return false;
+  }
   if (file_ == nullptr) {
     Opened opened = platform_.open_temporary();
     if (opened.file == nullptr) {
@@ -67,12 +72,12 @@ bool StoredRows::spill() {
     }
     file_ = std::move(opened.file);
   }
-  const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()),
-                               filled_ * sizeof(float));
+  const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), count);
   if (file_->write_all(bytes).error != 0) {
     give_up();
     return false;
   }
+  file_bytes_ += count;
   filled_ = 0;
   return true;
 }

@@ -20,9 +20,10 @@ namespace lpplot {
 
 // Rows of `width` values each, added once and then passed over as often as
 // a run needs, in the order they were added. Storing can fail (no temporary
-// file could be made, or it could not be written): the rows added so far
-// are then dropped, stored() turns false for good, and the caller reads
-// them again the way it first did.
+// file could be made, or it could not be written, or it would grow past the
+// platform's copy_limit, which bounds the disk a run takes): the rows added
+// so far are then dropped, stored() turns false for good, and the caller
+// reads them again the way it first did.
 class StoredRows : public RowSource {
  public:
   // `buffered_rows` bounds the rows held in memory at once (at least 1).
@@ -68,7 +69,7 @@ class StoredRows : public RowSource {
   RowsRead next_rows(std::span<float> values, std::size_t width) override;
   const Status& failure() const override { return failure_; }
 
-  // 64 KiB of rows of 16 values: the widest row a run uses is 12.
+  // At most 48 KiB in memory: the widest row a run uses holds 12 values.
   static constexpr std::size_t kBufferedRows = 1024;
 
  private:
@@ -88,6 +89,7 @@ class StoredRows : public RowSource {
   std::size_t filled_ = 0;  // values in the buffer
   std::size_t next_ = 0;    // the next value a pass gives
   std::unique_ptr<File> file_;
+  uint64_t file_bytes_ = 0;
   bool writing_ = true;  // finish() not called yet
   bool stored_ = true;
   int64_t rows_ = 0;
