@@ -39,7 +39,7 @@ struct Pass {
 
 // The pass as next_row gives it, or, with `batch` rows at a time, as
 // next_rows gives it; with `general`, every record read by the general scan.
-Pass read_pass(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
+Pass read_pass(const DataFile& file, const TableOptions& options, const std::vector<int32_t>& used,
                bool names_used, std::size_t batch, bool general = false) {
   TableReader reader(file, options, used, names_used);
   if (general) reader.use_general_scan_only();
@@ -71,9 +71,9 @@ Pass read_pass(const DataFile& file, const TableOptions& options, std::vector<in
 
 // Every row of one pass, row by row; reading them some at a time must give
 // the same rows, the same summary and the same failure.
-Pass read_all(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
+Pass read_all(const DataFile& file, const TableOptions& options, const std::vector<int32_t>& used,
               bool names_used = false) {
-  const Pass pass = read_pass(file, options, used, names_used, 0);
+  Pass pass = read_pass(file, options, used, names_used, 0);
   for (const std::size_t batch : {1, 2, 7, 64}) {
     const Pass batched = read_pass(file, options, used, names_used, batch);
     EXPECT_EQ(batched.rows, pass.rows) << batch;
@@ -364,8 +364,9 @@ TEST(TableReaderTest, TheFastWaysReadWhatTheGeneralScanReads) {
     }
     TableOptions options{kSeparators[random() % std::size(kSeparators)],
                          static_cast<HeaderChoice>(random() % 3), random() % 2 == 0};
-    std::vector<int32_t> used;
     const int width = 1 + static_cast<int>(random() % 4);
+    std::vector<int32_t> used;
+    used.reserve(static_cast<std::size_t>(width));
     for (int u = 0; u < width; ++u) used.push_back(1 + static_cast<int32_t>(random() % 5));
     if (random() % 2 == 0) std::sort(used.begin(), used.end());
     const DataFile file = memory_file(text);

@@ -500,6 +500,67 @@ std::string skipped_rows_note(const PassSummary& summary) {
          ")\n";
 }
 
+// What the table reading's first pass keeps of its rows: the values of as
+// many as a run holds; beyond them, the ranges of all of them, and the used
+// values of every row stored for the passes that follow, so that those
+// read them back instead of the text.
+struct FirstTablePass {
+  FirstTablePass(const UsedColumns& used_columns, Platform& platform)
+      : used(used_columns),
+        curves(static_cast<std::size_t>(used_columns.curves)),
+        width(used_columns.columns.size()),
+        ranges(used_columns.curves),
+        stored(platform, static_cast<int32_t>(width)) {}
+
+  // Row `count` + 1 of the pass. The ranges are needed only when the rows
+  // are more than the run holds: then the held rows are added first, in
+  // their order, which gives what adding every row as it came gives.
+  Status add(float x, std::span<const float> ys) {
+    ++count;
+    if (count <= kPointCapacity) {
+      const auto i = static_cast<int32_t>(count);
+      values->x(i) = x;
+      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
+      if (used.keyed) values->curve_key(i) = ys.data()[curves];
+      return Status::Ok();
+    }
+    if (count == kPointCapacity + 1) add_held_rows();
+    ranges.add(x, ys);
+    return Status::Ok();
+  }
+
+  // After each batch of rows: those after the ones a run holds are stored
+  // as the reader gave them.
+  void store_beyond_held(std::span<const float> batch, int64_t first) {
+    if (count <= kPointCapacity) return;
+    const int64_t skipped = std::max<int64_t>(kPointCapacity + 1 - first, 0);
+    stored.add_rows(batch.subspan(static_cast<std::size_t>(skipped) * width));
+  }
+
+  // The held rows' ranges, and their values stored as the reader gave them:
+  // X when a column holds it, the Y values, the key.
+  void add_held_rows() {
+    std::array<float, kCurveCapacity + 2> row{};
+    for (int32_t i = 1; i <= kPointCapacity; ++i) {
+      const std::span<const float> ys = values->point_y_values(i).first(curves);
+      ranges.add(values->x(i), ys);
+      std::size_t n = 0;
+      if (used.x_from_column) row[n++] = values->x(i);
+      for (std::size_t k = 0; k < curves; ++k) row[n++] = ys[k];
+      if (used.keyed) row[n++] = values->curve_key(i);
+      stored.add(std::span<const float>(row).first(n));
+    }
+  }
+
+  const UsedColumns& used;
+  std::size_t curves;
+  std::size_t width;
+  RunValuesPtr values = new_run_values();
+  ValueRanges ranges;
+  StoredRows stored;
+  int64_t count = 0;
+};
+
 // The table reading: a first pass judges every row, counts the rows read,
 // finds their ranges and keeps the values of as many as a run holds; when
 // there are no more, that pass was the only one. Beyond that, the used
@@ -512,60 +573,17 @@ RunOutcome plot_table(RunSteps steps) {
   const PlotRequest& request = steps.request;
   const UsedColumns used = used_columns(request);
   TableReader reader(steps.data, *request.table, used.columns);
-  ValueRanges ranges(used.curves);
-  RunValuesPtr values = new_run_values();
-  StoredRows stored(steps.context.platform, static_cast<int32_t>(used.columns.size()));
-  const std::size_t key_at = static_cast<std::size_t>(used.curves);
-  int64_t count = 0;
-  const auto curves = static_cast<std::size_t>(used.curves);
-  // The row as the reader gave it: X when a column holds it, the Y values,
-  // the key.
-  std::array<float, kCurveCapacity + 2> row{};
-  const auto store = [&](float x, std::span<const float> ys) {
-    std::size_t n = 0;
-    if (used.x_from_column) row[n++] = x;
-    for (std::size_t k = 0; k < curves; ++k) row[n++] = ys[k];
-    if (used.keyed) row[n++] = ys.data()[key_at];
-    stored.add(std::span<const float>(row).first(n));
-  };
-  // The ranges are needed only when the rows are more than the run holds:
-  // then the held rows are added first, in their order, which gives what
-  // adding every row as it came gives.
-  const auto add = [&](float x, std::span<const float> ys) {
-    ++count;
-    if (count <= kPointCapacity) {
-      const auto i = static_cast<int32_t>(count);
-      values->x(i) = x;
-      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
-      if (used.keyed) values->curve_key(i) = ys.data()[key_at];
-      return Status::Ok();
-    }
-    if (count == kPointCapacity + 1) {
-      std::array<float, kCurveCapacity + 1> held{};
-      for (int32_t i = 1; i <= kPointCapacity; ++i) {
-        const std::span<const float> held_ys = values->point_y_values(i).first(curves);
-        ranges.add(values->x(i), held_ys);
-        for (std::size_t k = 0; k < curves; ++k) held[k] = held_ys[k];
-        if (used.keyed) held[curves] = values->curve_key(i);
-        store(values->x(i), held);
-      }
-    }
-    ranges.add(x, ys);
-    return Status::Ok();
-  };
-  // The rows after those the run holds are stored a batch at a time, as
-  // the reader gave them.
-  const std::size_t width = used.columns.size();
-  const auto store_beyond_held = [&](std::span<const float> batch, int64_t first) {
-    if (count <= kPointCapacity) return;
-    const int64_t skipped = std::max<int64_t>(kPointCapacity + 1 - first, 0);
-    stored.add_rows(batch.subspan(static_cast<std::size_t>(skipped) * width));
-  };
-  if (Status s =
-          each_point(reader, used, std::numeric_limits<int64_t>::max(), add, store_beyond_held);
+  FirstTablePass pass(used, steps.context.platform);
+  if (Status s = each_point(
+          reader, used, std::numeric_limits<int64_t>::max(),
+          [&pass](float x, std::span<const float> ys) { return pass.add(x, ys); },
+          [&pass](std::span<const float> batch, int64_t first) {
+            pass.store_beyond_held(batch, first);
+          });
       !s.ok()) {
     return {s, {}, Hints()};
   }
+  const int64_t count = pass.count;
   RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary()), Hints()};
   const int64_t limit =
       request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
@@ -582,14 +600,15 @@ RunOutcome plot_table(RunSteps steps) {
     steps.column_names = std::move(names.value());
   }
   if (count <= kPointCapacity) {
-    values->set_point_count(static_cast<int32_t>(count));
-    values->set_curve_count(request.y_count);
-    outcome.status = write_held_values(steps, std::move(values));
+    pass.values->set_point_count(static_cast<int32_t>(count));
+    pass.values->set_curve_count(request.y_count);
+    outcome.status = write_held_values(steps, std::move(pass.values));
   } else {
-    values.reset();
-    stored.finish();
-    RowSource& rows = stored.stored() ? static_cast<RowSource&>(stored) : reader;
-    outcome.status = plot_many_rows(steps, rows, count, ranges.ranges());
+    pass.values.reset();
+    pass.stored.finish();
+    RowSource* rows = &reader;
+    if (pass.stored.stored()) rows = &pass.stored;
+    outcome.status = plot_many_rows(steps, *rows, count, pass.ranges.ranges());
   }
   return outcome;
 }

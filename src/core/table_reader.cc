@@ -594,17 +594,19 @@ bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 
   }
 }
 
-// Up to `rows` plain rows one after the other, as plain_number_row reads
-// them, the values of each row after those of the one before; how many.
+// As many plain rows as `numbers` holds, one after the other, as
+// plain_number_row reads them, the values of each row after those of the
+// one before; how many were read.
 // (A function of its own: compiled apart from the general scan, its loop
 // keeps what it needs in registers.)
 template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
 [[gnu::noinline]] std::size_t plain_number_rows(Source& source,
                                                 const std::array<uint8_t, 256>& kinds,
                                                 std::span<const int32_t> columns,
-                                                std::span<float> numbers, std::size_t rows,
-                                                Lines& lines) {
+                                                std::span<float> numbers, Lines& lines) {
   const std::size_t width = columns.size();
+  if (width == 0) return 0;
+  const std::size_t rows = numbers.size() / width;
   std::size_t done = 0;
   while (done != rows && plain_number_row<kSeparator, kEveryColumnUpToTheLast>(
                              source, kinds, columns, numbers.subspan(done * width, width), lines)) {
@@ -616,22 +618,22 @@ template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
 template <typename Source>
 std::size_t plain_number_rows(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
                               std::span<const int32_t> columns, std::span<float> numbers,
-                              std::size_t rows, Lines& lines) {
+                              Lines& lines) {
   // Distinct ascending columns from 1 are every column up to the last when
   // the last is their count.
   if (!columns.empty() && columns.back() == static_cast<int32_t>(columns.size())) {
     switch (separator) {
-      case ',': return plain_number_rows<',', true>(source, kinds, columns, numbers, rows, lines);
-      case ';': return plain_number_rows<';', true>(source, kinds, columns, numbers, rows, lines);
-      case '\t': return plain_number_rows<'\t', true>(source, kinds, columns, numbers, rows, lines);
-      default: return plain_number_rows<' ', true>(source, kinds, columns, numbers, rows, lines);
+      case ',': return plain_number_rows<',', true>(source, kinds, columns, numbers, lines);
+      case ';': return plain_number_rows<';', true>(source, kinds, columns, numbers, lines);
+      case '\t': return plain_number_rows<'\t', true>(source, kinds, columns, numbers, lines);
+      default: return plain_number_rows<' ', true>(source, kinds, columns, numbers, lines);
     }
   }
   switch (separator) {
-    case ',': return plain_number_rows<',', false>(source, kinds, columns, numbers, rows, lines);
-    case ';': return plain_number_rows<';', false>(source, kinds, columns, numbers, rows, lines);
-    case '\t': return plain_number_rows<'\t', false>(source, kinds, columns, numbers, rows, lines);
-    default: return plain_number_rows<' ', false>(source, kinds, columns, numbers, rows, lines);
+    case ',': return plain_number_rows<',', false>(source, kinds, columns, numbers, lines);
+    case ';': return plain_number_rows<';', false>(source, kinds, columns, numbers, lines);
+    case '\t': return plain_number_rows<'\t', false>(source, kinds, columns, numbers, lines);
+    default: return plain_number_rows<' ', false>(source, kinds, columns, numbers, lines);
   }
 }
 
@@ -907,9 +909,9 @@ RowsRead TableReader::next_rows(std::span<float> values, std::size_t width) {
     // Used columns in ascending order, none twice, and the rows that the
     // fast way takes are read many at a time; any other row one by one.
     if (fields_->in_order && !at_first_row_ && !general_scan_only_) {
-      const std::size_t fast =
-          plain_number_rows(*source_, separator_char(separator_), fields_->kinds, fields_->columns,
-                            values.subspan(read.rows * width), wanted - read.rows, lines_);
+      const std::size_t fast = plain_number_rows(
+          *source_, separator_char(separator_), fields_->kinds, fields_->columns,
+          values.subspan(read.rows * width, (wanted - read.rows) * width), lines_);
       summary_.rows += static_cast<int64_t>(fast);
       read.rows += fast;
       if (read.rows == wanted) break;
