@@ -27,6 +27,7 @@
 #include "base/file_ref.h"
 #include "core/table_reader.h"
 #include "front_end/run_program.h"
+#include "support/numbers_line.h"
 
 namespace {
 
@@ -128,13 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (read == lpplot::RowRead::kEnd) break;
     if (read == lpplot::RowRead::kFailed) failed = true;
     if (failed) break;
-    for (std::size_t u = 0; u < values.size(); ++u) {
-      char field[32];
-      std::snprintf(field, sizeof field, "%.9g", static_cast<double>(values[u]));
-      if (u != 0) g += ' ';
-      g += field;
-    }
-    g += '\n';
+    lpplot::append_numbers_line(g, values);
   }
   if (failed) {
     if (table_run.status != 1) std::abort();  // a failing row ends the run

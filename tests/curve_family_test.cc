@@ -140,16 +140,21 @@ std::vector<float> random_column(std::mt19937& rng, int32_t count) {
       default: return bit_cast<float>(static_cast<uint32_t>(rng() % 64));  // subnormals
     }
   };
-  const int style = static_cast<int>(rng() % 5);
-  // A small pool repeated throughout the column.
+  const int style = static_cast<int>(rng() % 7);
+  // A small pool repeated throughout the column: at random, or in runs (the
+  // keys of a family written curve after curve) or in cycles (its X).
   std::vector<float> pool(1 + rng() % 30);
   for (float& v : pool) v = one_value(static_cast<int>(rng() % 4));
+  const std::size_t run = 1 + rng() % 300;
   std::vector<float> column(std::max(count, int32_t{1}));
-  for (float& v : column) {
+  for (std::size_t i = 0; i < column.size(); ++i) {
+    float& v = column[i];
     switch (style) {
       case 0: v = pool[rng() % pool.size()]; break;
       case 1: v = one_value(2); break;
       case 2: v = static_cast<float>(rng() % 5000) * 0.25f; break;
+      case 3: v = pool[i / run % pool.size()]; break;
+      case 4: v = pool[i % pool.size()]; break;
       default: v = rng() % 2 ? pool[rng() % pool.size()] : one_value(static_cast<int>(rng() % 4));
     }
   }

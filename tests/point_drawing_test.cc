@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <span>
@@ -40,6 +41,16 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
       values->x(i) = hard_value(random);
       for (int32_t k = 1; k <= curves; ++k) values->y(k, i) = hard_value(random);
     }
+    // Every tenth trial holds an infinity on the X axis or on the Y axis,
+    // whose cells then come from the formula.
+    if (trial % 10 == 0) {
+      constexpr float kInfinity = std::numeric_limits<float>::infinity();
+      if (trial % 20 == 0) {
+        values->x(points) = -kInfinity;
+      } else {
+        values->y(curves, 1) = kInfinity;
+      }
+    }
     for (const PageKind kind : {PageKind::kScreen, PageKind::kFile}) {
       for (const bool swap : {false, true}) {
         const PageGeometry page = page_geometry(PageOptions{kind, swap});
@@ -66,6 +77,8 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
         const std::array<float, 6> a = floats(passed.scale);
         const std::array<float, 6> b = floats(held.scale);
         ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << trial;
+        // (An infinite range has ticks that are no numbers, equal to none.)
+        if (trial % 10 == 0) continue;
         for (std::size_t t = 0; t < held.scale.tick_values.size(); ++t) {
           ASSERT_TRUE(passed.scale.tick_values[t] == held.scale.tick_values[t]) << trial;
           ASSERT_EQ(sign_bit(passed.scale.tick_values[t]), sign_bit(held.scale.tick_values[t]))

@@ -4,7 +4,7 @@
 // its 4-byte value, or a file of one empty line when no row is read.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "base/file_ref.h"
 #include "core/table_reader.h"
 #include "front_end/run_program.h"
+#include "support/numbers_line.h"
 #include "support/scratch_folder.h"
 
 namespace lpplot {
@@ -41,9 +42,12 @@ struct Outcome {
 class TableEquivalenceTest : public ScratchFolderTest {
  protected:
   Outcome run(std::vector<std::string> words) {
+    BufferPlatform platform;
+    return run_on(platform, std::move(words));
+  }
+  Outcome run_on(BufferPlatform& platform, std::vector<std::string> words) {
     std::filesystem::remove(folder_ / "out.txt");
     words.insert(words.begin(), "lpplot");
-    BufferPlatform platform;
     Outcome outcome;
     outcome.status = run_program(words, platform, folder_);
     outcome.out = platform.output().written();
@@ -65,17 +69,7 @@ class TableEquivalenceTest : public ScratchFolderTest {
     EXPECT_TRUE(reader.start_pass().ok()) << c.name;
     std::vector<float> values(c.used.size());
     std::string g;
-    while (reader.next_row(values) == RowRead::kRow) {
-      for (std::size_t u = 0; u < values.size(); ++u) {
-        char field[32];
-        std::snprintf(field, sizeof field, "%.9g", static_cast<double>(values[u]));
-        // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict)
-        // about a literal added before a temporary string.
-        if (u != 0) g += ' ';
-        g += field;
-      }
-      g += '\n';
-    }
+    while (reader.next_row(values) == RowRead::kRow) append_numbers_line(g, values);
     return g.empty() ? "\n" : g;
   }
 
@@ -257,6 +251,67 @@ TEST_F(TableEquivalenceTest, AFamilyOfManyRowsIsItsCurvesAsColumns) {
   const Outcome plain = run({"nofamily.dat", "--no-header", "-y", "3", "-o", "out.txt"});
   EXPECT_EQ(keyed.status, 0);
   EXPECT_EQ(keyed.file, plain.file);
+}
+
+}  // namespace
+}  // namespace lpplot
+
+namespace lpplot {
+namespace {
+
+// A platform that counts the temporary files made, and can refuse them.
+class TemporaryFilesPlatform : public BufferPlatform {
+ public:
+  explicit TemporaryFilesPlatform(bool refuse) : refuse_(refuse) {}
+  Opened open_temporary() override {
+    ++made;
+    if (refuse_) return Opened{nullptr, EACCES};
+    return BufferPlatform::open_temporary();
+  }
+  int made = 0;
+
+ private:
+  bool refuse_;
+};
+
+// More rows than a run holds are read once, their used values kept in a
+// temporary file for the passes after the first; where no temporary file
+// can be made the text is read again. Both give the same bytes.
+TEST_F(TableEquivalenceTest, StoredRowsGiveWhatReadingTheTextAgainGives) {
+  std::string skipped = "x y z\n";
+  for (int i = 0; i < 7000; ++i) {
+    skipped += std::to_string(i) + " " + (i % 1000 == 7 ? "-" : std::to_string(i % 89 - 40)) + " " +
+               std::to_string(i % 13) + "e-3\n";
+  }
+  write_file(folder_ / "long.dat", long_table(5000, 1));
+  write_file(folder_ / "family.dat", long_table(4000, 2));
+  write_file(folder_ / "keys.dat", long_table(4000, 12));
+  write_file(folder_ / "skipped.dat", skipped);
+  const std::vector<std::string> runs[] = {
+      {"long.dat", "--csv", "-y", "3", "-o", "out.txt"},
+      {"long.dat", "--csv", "-y", "3", "2", "3", "-n"},  // out of order, one twice
+      {"long.dat", "--csv", "-x", "0", "-y", "y", "-s", "-o", "out.txt"},
+      {"long.dat", "--csv", "--max-rows=5000", "-y", "3", "-n"},
+      {"family.dat", "--csv", "-c", "2", "-y", "3", "-o", "out.txt"},
+      {"family.dat", "--csv", "-c", "2", "-y", "3", "-n"},
+      {"keys.dat", "--csv", "-c", "key", "-y", "3", "-o", "out.txt"},  // 12 keys: no family
+      {"skipped.dat", "--header", "--skip-invalid", "-y", "3", "2", "-o", "out.txt"},
+      {"skipped.dat", "--header", "--skip-invalid", "-y", "2", "-n", "--max-rows=6993"},
+  };
+  for (const auto& words : runs) {
+    const std::string name = words[0] + " " + words[2] + " " + words.back();
+    TemporaryFilesPlatform storing(false);
+    const Outcome stored = run_on(storing, words);
+    TemporaryFilesPlatform refusing(true);
+    const Outcome read_again = run_on(refusing, words);
+    EXPECT_EQ(storing.made, 1) << name;
+    EXPECT_EQ(stored.status, 0) << name;
+    EXPECT_EQ(stored.status, read_again.status) << name;
+    EXPECT_EQ(stored.out, read_again.out) << name;
+    EXPECT_EQ(stored.err, read_again.err) << name;
+    EXPECT_EQ(stored.file, read_again.file) << name;
+    EXPECT_FALSE(stored.out.empty() && stored.file.empty()) << name;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,24 +37,53 @@ struct Pass {
   Status failure;
 };
 
-Pass read_all(const DataFile& file, const TableOptions& options, std::vector<int32_t> used,
-              bool names_used = false) {
+// The pass as next_row gives it, or, with `batch` rows at a time, as
+// next_rows gives it; with `general`, every record read by the general scan.
+Pass read_pass(const DataFile& file, const TableOptions& options, const std::vector<int32_t>& used,
+               bool names_used, std::size_t batch, bool general = false) {
   TableReader reader(file, options, used, names_used);
+  if (general) reader.use_general_scan_only();
   Pass pass;
   EXPECT_TRUE(reader.start_pass().ok());
-  std::vector<float> values(used.size());
-  for (;;) {
-    const RowRead read = reader.next_row(values);
-    if (read == RowRead::kEnd) break;
-    if (read == RowRead::kFailed) {
-      pass.failure = reader.failure();
-      break;
+  const std::size_t width = used.size();
+  std::vector<float> values(width * std::max<std::size_t>(batch, 1));
+  for (RowRead last = RowRead::kRow; last == RowRead::kRow;) {
+    std::size_t rows = 1;
+    if (batch == 0) {
+      last = reader.next_row(values);
+      if (last != RowRead::kRow) rows = 0;
+    } else {
+      const RowsRead read = reader.next_rows(values, width);
+      rows = read.rows;
+      last = read.last;
     }
-    pass.rows.push_back(values);
+    for (std::size_t r = 0; r < rows; ++r) {
+      pass.rows.emplace_back(values.begin() + static_cast<std::ptrdiff_t>(r * width),
+                             values.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
+    }
+    if (last == RowRead::kFailed) pass.failure = reader.failure();
   }
   pass.summary = reader.summary();
   pass.header = reader.has_header();
   pass.separator = reader.separator();
+  return pass;
+}
+
+// Every row of one pass, row by row; reading them some at a time must give
+// the same rows, the same summary and the same failure.
+Pass read_all(const DataFile& file, const TableOptions& options, const std::vector<int32_t>& used,
+              bool names_used = false) {
+  Pass pass = read_pass(file, options, used, names_used, 0);
+  for (const std::size_t batch : {1, 2, 7, 64}) {
+    const Pass batched = read_pass(file, options, used, names_used, batch);
+    EXPECT_EQ(batched.rows, pass.rows) << batch;
+    EXPECT_EQ(batched.summary.rows, pass.summary.rows) << batch;
+    EXPECT_EQ(batched.summary.skipped, pass.summary.skipped) << batch;
+    EXPECT_EQ(batched.failure.fatal(), pass.failure.fatal()) << batch;
+    if (pass.failure.fatal() && batched.failure.fatal()) {
+      EXPECT_EQ(batched.failure.failure().note, pass.failure.failure().note) << batch;
+    }
+  }
   return pass;
 }
 
@@ -150,6 +181,12 @@ TEST(TableReaderTest, ReadsTheRowsOfEachKindOfFile) {
        {1},
        {{3}},
        true},
+      {"rows the fast way takes between rows it does not",
+       "x,y\n1,2\n\"3\",4\n5,6\n# c\n7,8\r9,10\n11 , 12\n13,14\n,\n15,16,\"a\"\n17,18\n",
+       TableOptions{Separator::kAuto, HeaderChoice::kDetect, true},
+       {1, 2},
+       {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}},
+       true},
       {"header refused: the first row is data",
        "1,2\n3,4\n",
        TableOptions{Separator::kComma, HeaderChoice::kAbsent, false},
@@ -171,6 +208,13 @@ TEST(TableReaderTest, QuotedFieldsKeepSeparatorsQuotesAndLineEnds) {
   ASSERT_TRUE(fields.ok());
   EXPECT_EQ(fields.value(), (std::vector<std::string>{"a,\"b\"\nc x", "2"}));
   EXPECT_EQ(reader.separator(), Separator::kSemicolon);
+  // Blanks and tabs inside a field stay as they are; only those at its
+  // ends go.
+  TableReader inner(memory_file("a\t  b , \" c\td \"\t\n"),
+                    TableOptions{Separator::kComma, HeaderChoice::kDetect, false}, {1});
+  const StatusOr<std::vector<std::string>> names = inner.first_record_fields();
+  ASSERT_TRUE(names.ok());
+  EXPECT_EQ(names.value(), (std::vector<std::string>{"a\t  b", "c\td"}));
 }
 
 TEST(TableReaderTest, AutoChoosesTabThenSemicolonThenComma) {
@@ -286,6 +330,66 @@ TEST(TableReaderTest, JudgesFieldsByTheOneNumberGrammar) {
   }
   EXPECT_EQ(judge_field(std::string(100, '9').substr(0, 38), false).kind, FieldValue::kNumber);
   EXPECT_EQ(judge_field("3.5e38", false).condition, kRealOverflow);
+}
+
+// The faster ways of reading the common records give what the general
+// scan gives, on random tables made of the bytes that matter to them: the
+// same rows, summary, failure and header, one row at a time or many.
+TEST(TableReaderTest, TheFastWaysReadWhatTheGeneralScanReads) {
+  static constexpr std::string_view kPieces[] = {"1",    "23",
+                                                 "-4.5", "+.5",
+                                                 ".",    "-",
+                                                 "6e3",  "7E-2",
+                                                 "1e39", "8,5",
+                                                 "x",    "#",
+                                                 " ",    "\t",
+                                                 ",",    ";",
+                                                 "\"",   "\"\"",
+                                                 "\n",   "\n",
+                                                 "\n",   "\r\n",
+                                                 "\r",   "\x1A",
+                                                 "\0"sv, "0012345678901234567890",
+                                                 "9.",   "12abc"};
+  static constexpr Separator kSeparators[] = {Separator::kAuto, Separator::kSpace,
+                                              Separator::kComma, Separator::kSemicolon,
+                                              Separator::kTab};
+  std::mt19937 random(30);
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 200);
+    for (int i = 0; i < pieces; ++i) {
+      // Mostly numbers and separators, so that many rows are plain.
+      const std::size_t pick = random() % 3 == 0 ? random() % std::size(kPieces) : random() % 16;
+      text += kPieces[pick];
+    }
+    TableOptions options{kSeparators[random() % std::size(kSeparators)],
+                         static_cast<HeaderChoice>(random() % 3), random() % 2 == 0};
+    const int width = 1 + static_cast<int>(random() % 4);
+    std::vector<int32_t> used;
+    used.reserve(static_cast<std::size_t>(width));
+    for (int u = 0; u < width; ++u) used.push_back(1 + static_cast<int32_t>(random() % 5));
+    if (random() % 2 == 0) std::sort(used.begin(), used.end());
+    const DataFile file = memory_file(text);
+    const Pass reference = read_pass(file, options, used, false, 0, true);
+    for (const std::size_t batch : {0, 1, 5, 64}) {
+      const Pass pass = read_pass(file, options, used, false, batch);
+      ASSERT_EQ(pass.rows, reference.rows) << trial << " " << batch;
+      ASSERT_EQ(pass.summary.rows, reference.summary.rows) << trial;
+      ASSERT_EQ(pass.summary.skipped, reference.summary.skipped) << trial;
+      ASSERT_EQ(pass.summary.first_fault.has_value(), reference.summary.first_fault.has_value());
+      if (reference.summary.first_fault) {
+        ASSERT_EQ(describe_fault(*pass.summary.first_fault),
+                  describe_fault(*reference.summary.first_fault))
+            << trial;
+      }
+      ASSERT_EQ(pass.header, reference.header) << trial;
+      ASSERT_EQ(pass.failure.fatal(), reference.failure.fatal()) << trial;
+      if (reference.failure.fatal()) {
+        ASSERT_EQ(pass.failure.failure().number, reference.failure.failure().number) << trial;
+        ASSERT_EQ(pass.failure.failure().note, reference.failure.failure().note) << trial;
+      }
+    }
+  }
 }
 
 TEST(TableReaderTest, ManyRowsAndLaterPassesGiveTheSameRows) {

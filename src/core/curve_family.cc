@@ -66,14 +66,30 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
   std::fill_n(table.begin(), mask + 1, uint16_t{0});
 
   int32_t found = 0;
+  // The columns of a family hold their values in runs (the key of rows
+  // written curve after curve) or in cycles (their X): a value is most
+  // often the one before it or the next distinct value after that one.
+  // Distinct values are unequal to each other, so a value equal to one of
+  // them has its position, whichever way it is found; a NaN equals none.
+  int32_t previous = 0;  // the position of the value before, 0 for none
   for (int32_t i = 0; i < n; ++i) {
     const float v = values[i];
+    if (previous != 0) {
+      if (distinct[previous - 1] == v) {
+        index[i] = previous;
+        continue;
+      }
+      if (previous < found && distinct[previous] == v) {
+        index[i] = ++previous;
+        continue;
+      }
+    }
     if (std::isnan(v)) {
       // A NaN equals nothing, itself included, so it is always a new value.
       // It stays out of the table, where it could never be found again and
       // where NaNs of one pattern would only pile up in one probe chain.
       distinct[found++] = v;
-      index[i] = found;
+      index[i] = previous = found;
       continue;
     }
     for (uint32_t slot = hash_slot(v, table_bits);; slot = (slot + 1) & mask) {
@@ -81,11 +97,11 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
       if (position == 0) {
         distinct[found++] = v;
         table[slot] = static_cast<uint16_t>(found);
-        index[i] = found;
+        index[i] = previous = found;
         break;
       }
       if (distinct[position - 1] == v) {
-        index[i] = position;
+        index[i] = previous = position;
         break;
       }
     }

@@ -22,6 +22,7 @@
 #include "core/data_file_diagnosis.h"
 #include "core/data_file_reader.h"
 #include "core/legend.h"
+#include "core/stored_rows.h"
 #include "core/table_listing.h"
 #include "core/table_reader.h"
 #include "plot/point_drawing.h"
@@ -286,23 +287,42 @@ Status stop_at_row_limit(const RunSteps& steps, int64_t rows) {
 }
 
 // One pass over `count` rows of `rows` as points: `visit(x, ys)` for each,
-// X being the row's position when the run takes it so.
-template <typename Visit>
-Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
+// X being the row's position when the run takes it so. The rows are asked
+// for some at a time; each is visited before a failure to read a later one
+// is reported, and after the rows of a batch are visited,
+// `after_batch(values, first)` is given the batch's values as they were
+// read, `first` being the number of its first row.
+template <typename Visit, typename AfterBatch>
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit,
+                  AfterBatch&& after_batch) {
   if (Status s = rows.start_pass(); !s.ok()) return s;
-  std::array<float, kCurveCapacity + 2> row{};
-  const std::span<float> read_into = std::span<float>(row).first(used.columns.size());
-  const std::span<const float> ys(row.data() + (used.x_from_column ? 1 : 0),
-                                  static_cast<std::size_t>(used.curves));
-  for (int64_t i = 1; i <= count; ++i) {
-    const RowRead read = rows.next_row(read_into);
-    if (read == RowRead::kFailed) return rows.failure();
-    if (read == RowRead::kEnd) break;
-    if (Status s = visit(used.x_from_column ? row[0] : static_cast<float>(i), ys); !s.ok()) {
-      return s;
+  constexpr std::size_t kBatch = 64;
+  const std::size_t width = used.columns.size();
+  std::array<float, kBatch*(kCurveCapacity + 2)> batch{};
+  const std::size_t y_at = used.x_from_column ? 1 : 0;
+  const auto curves = static_cast<std::size_t>(used.curves);
+  for (int64_t i = 1; i <= count;) {
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(kBatch, count - i + 1));
+    const RowsRead read = rows.next_rows(std::span<float>(batch).first(wanted * width), width);
+    const int64_t first = i;
+    for (std::size_t r = 0; r < read.rows; ++r, ++i) {
+      const float* const row = batch.data() + r * width;
+      // The key, when there is one, follows the Y values: visit may read it.
+      const std::span<const float> ys(row + y_at, curves);
+      if (Status s = visit(used.x_from_column ? row[0] : static_cast<float>(i), ys); !s.ok()) {
+        return s;
+      }
     }
+    after_batch(std::span<const float>(batch).first(read.rows * width), first);
+    if (read.last == RowRead::kFailed) return rows.failure();
+    if (read.last == RowRead::kEnd) break;
   }
   return Status::Ok();
+}
+
+template <typename Visit>
+Status each_point(RowSource& rows, const UsedColumns& used, int64_t count, Visit&& visit) {
+  return each_point(rows, used, count, visit, [](std::span<const float>, int64_t) {});
 }
 
 // Writes the table or the plot of points that the run does not hold, then
@@ -480,43 +500,90 @@ std::string skipped_rows_note(const PassSummary& summary) {
          ")\n";
 }
 
+// What the table reading's first pass keeps of its rows: the values of as
+// many as a run holds; beyond them, the ranges of all of them, and the used
+// values of every row stored for the passes that follow, so that those
+// read them back instead of the text.
+struct FirstTablePass {
+  FirstTablePass(const UsedColumns& used_columns, Platform& platform)
+      : used(used_columns),
+        curves(static_cast<std::size_t>(used_columns.curves)),
+        width(used_columns.columns.size()),
+        ranges(used_columns.curves),
+        stored(platform, static_cast<int32_t>(width)) {}
+
+  // Row `count` + 1 of the pass. The ranges are needed only when the rows
+  // are more than the run holds: then the held rows are added first, in
+  // their order, which gives what adding every row as it came gives.
+  Status add(float x, std::span<const float> ys) {
+    ++count;
+    if (count <= kPointCapacity) {
+      const auto i = static_cast<int32_t>(count);
+      values->x(i) = x;
+      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
+      if (used.keyed) values->curve_key(i) = ys.data()[curves];
+      return Status::Ok();
+    }
+    if (count == kPointCapacity + 1) add_held_rows();
+    ranges.add(x, ys);
+    return Status::Ok();
+  }
+
+  // After each batch of rows: those after the ones a run holds are stored
+  // as the reader gave them.
+  void store_beyond_held(std::span<const float> batch, int64_t first) {
+    if (count <= kPointCapacity) return;
+    const int64_t skipped = std::max<int64_t>(kPointCapacity + 1 - first, 0);
+    stored.add_rows(batch.subspan(static_cast<std::size_t>(skipped) * width));
+  }
+
+  // The held rows' ranges, and their values stored as the reader gave them:
+  // X when a column holds it, the Y values, the key.
+  void add_held_rows() {
+    std::array<float, kCurveCapacity + 2> row{};
+    for (int32_t i = 1; i <= kPointCapacity; ++i) {
+      const std::span<const float> ys = values->point_y_values(i).first(curves);
+      ranges.add(values->x(i), ys);
+      std::size_t n = 0;
+      if (used.x_from_column) row[n++] = values->x(i);
+      for (std::size_t k = 0; k < curves; ++k) row[n++] = ys[k];
+      if (used.keyed) row[n++] = values->curve_key(i);
+      stored.add(std::span<const float>(row).first(n));
+    }
+  }
+
+  const UsedColumns& used;
+  std::size_t curves;
+  std::size_t width;
+  RunValuesPtr values = new_run_values();
+  ValueRanges ranges;
+  StoredRows stored;
+  int64_t count = 0;
+};
+
 // The table reading: a first pass judges every row, counts the rows read,
 // finds their ranges and keeps the values of as many as a run holds; when
-// there are no more, that pass was the only one. The table reading writes
+// there are no more, that pass was the only one. Beyond that, the used
+// values of every row are stored as they come, so the passes that follow
+// read them back instead of the text; should storing fail, those passes
+// read the text again, which gives the same rows. The table reading writes
 // its own line where a row fails, so it gives no hint of its own about the
 // values. (`steps` is taken by value: the header's names join it.)
 RunOutcome plot_table(RunSteps steps) {
   const PlotRequest& request = steps.request;
   const UsedColumns used = used_columns(request);
   TableReader reader(steps.data, *request.table, used.columns);
-  ValueRanges ranges(used.curves);
-  RunValuesPtr values = new_run_values();
-  const std::size_t key_at = static_cast<std::size_t>(used.curves);
-  int64_t count = 0;
-  const auto curves = static_cast<std::size_t>(used.curves);
-  // The ranges are needed only when the rows are more than the run holds:
-  // then the held rows are added first, in their order, which gives what
-  // adding every row as it came gives.
-  const auto add = [&](float x, std::span<const float> ys) {
-    ++count;
-    if (count <= kPointCapacity) {
-      const auto i = static_cast<int32_t>(count);
-      values->x(i) = x;
-      std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
-      if (used.keyed) values->curve_key(i) = ys.data()[key_at];
-      return Status::Ok();
-    }
-    if (count == kPointCapacity + 1) {
-      for (int32_t i = 1; i <= kPointCapacity; ++i) {
-        ranges.add(values->x(i), values->point_y_values(i).first(curves));
-      }
-    }
-    ranges.add(x, ys);
-    return Status::Ok();
-  };
-  if (Status s = each_point(reader, used, std::numeric_limits<int64_t>::max(), add); !s.ok()) {
+  FirstTablePass pass(used, steps.context.platform);
+  if (Status s = each_point(
+          reader, used, std::numeric_limits<int64_t>::max(),
+          [&pass](float x, std::span<const float> ys) { return pass.add(x, ys); },
+          [&pass](std::span<const float> batch, int64_t first) {
+            pass.store_beyond_held(batch, first);
+          });
+      !s.ok()) {
     return {s, {}, Hints()};
   }
+  const int64_t count = pass.count;
   RunOutcome outcome{Status::Ok(), skipped_rows_note(reader.summary()), Hints()};
   const int64_t limit =
       request.max_rows != 0 ? request.max_rows : std::numeric_limits<int32_t>::max();
@@ -533,12 +600,15 @@ RunOutcome plot_table(RunSteps steps) {
     steps.column_names = std::move(names.value());
   }
   if (count <= kPointCapacity) {
-    values->set_point_count(static_cast<int32_t>(count));
-    values->set_curve_count(request.y_count);
-    outcome.status = write_held_values(steps, std::move(values));
+    pass.values->set_point_count(static_cast<int32_t>(count));
+    pass.values->set_curve_count(request.y_count);
+    outcome.status = write_held_values(steps, std::move(pass.values));
   } else {
-    values.reset();
-    outcome.status = plot_many_rows(steps, reader, count, ranges.ranges());
+    pass.values.reset();
+    pass.stored.finish();
+    RowSource* rows = &reader;
+    if (pass.stored.stored()) rows = &pass.stored;
+    outcome.status = plot_many_rows(steps, *rows, count, pass.ranges.ranges());
   }
   return outcome;
 }

@@ -5,6 +5,7 @@
 #ifndef LPPLOT_CORE_ROW_SOURCE_H_
 #define LPPLOT_CORE_ROW_SOURCE_H_
 
+#include <cstddef>
 #include <span>
 
 #include "base/status.h"
@@ -15,6 +16,13 @@ enum class RowRead {
   kRow,     // the values of one row were stored
   kEnd,     // no row is left in this pass
   kFailed,  // the pass cannot go on; failure() says why
+};
+
+// What a read of several rows did: `rows` rows were stored, and `last` is
+// kRow when that is every row asked for, else why there are no more.
+struct RowsRead {
+  std::size_t rows = 0;
+  RowRead last = RowRead::kRow;
 };
 
 class RowSource {
@@ -28,6 +36,18 @@ class RowSource {
   // Stores the next row's values, one per used column, in `values` (which
   // holds exactly as many).
   virtual RowRead next_row(std::span<float> values) = 0;
+
+  // Stores the next rows, as many as `values` holds rows of `width` values,
+  // one after the other: what as many calls of next_row would store. A
+  // source that reads many rows at a time does it without a call per row.
+  virtual RowsRead next_rows(std::span<float> values, std::size_t width) {
+    RowsRead read;
+    for (; (read.rows + 1) * width <= values.size(); ++read.rows) {
+      read.last = next_row(values.subspan(read.rows * width, width));
+      if (read.last != RowRead::kRow) return read;
+    }
+    return read;
+  }
 
   // The failure after kFailed.
   virtual const Status& failure() const = 0;

@@ -45,13 +45,13 @@ std::string shown_text(std::string_view text) {
 }
 
 // The text of one field as it is scanned: blanks and tabs at both ends are
-// dropped as they come (inside quotes or not), and only as much is kept as
-// can still be a number or be shown; `length` is the whole trimmed length.
+// dropped (inside quotes or not), those inside kept as they stand, and only
+// as much is kept as can still be a number or be shown; `length` is the
+// whole trimmed length.
 struct FieldText {
   std::array<char, kLongestNumber + 1> kept{};
-  std::size_t kept_length = 0;
   uint64_t length = 0;
-  uint64_t pending_blanks = 0;
+  uint64_t since_first = 0;  // characters from the first that is no blank, on
   int64_t line = 0;
 
   // A text read where it stands in the buffer, which stops number scans
@@ -65,22 +65,17 @@ struct FieldText {
   void start(int64_t start_line) {
     is_in_place = false;
     judged = false;
-    kept_length = 0;
     length = 0;
-    pending_blanks = 0;
+    since_first = 0;
     line = start_line;
   }
   void put(char c) {
-    if (is_blank(static_cast<unsigned char>(c))) {
-      if (length != 0) ++pending_blanks;
-      return;
-    }
-    for (; pending_blanks != 0; --pending_blanks) keep(' ');
-    keep(c);
-  }
-  void keep(char c) {
-    if (kept_length < kept.size()) kept[kept_length++] = c;
-    ++length;
+    const bool blank = is_blank(static_cast<unsigned char>(c));
+    if (blank && since_first == 0) return;
+    if (since_first < kept.size()) kept[since_first] = c;
+    ++since_first;
+    // Blanks after the last other character are no part of the text.
+    if (!blank) length = since_first;
   }
   void set_in_place(std::string_view text, int64_t start_line) {
     in_place = text;
@@ -96,7 +91,8 @@ struct FieldText {
                                   : FieldValue{FieldValue::kNotNumber, 0.0f, number.condition};
   }
   std::string_view text() const {
-    return is_in_place ? in_place : std::string_view(kept.data(), kept_length);
+    return is_in_place ? in_place
+                       : std::string_view(kept.data(), std::min<uint64_t>(length, kept.size()));
   }
 };
 
@@ -370,13 +366,17 @@ Scanned scan_record(Source& source, char separator, Lines& lines, Sink& sink) {
   return Scanned::kRecord;
 }
 
-// What each byte is to fast_record: part of a field, a separator (blanks
-// too, between fields split by blanks), or a byte that needs scan_record.
-enum ByteKind : uint8_t { kPart = 0, kSeparates = 1, kNeedsScan = 2 };
+// What each byte is to fast_record and plain_number_row: part of a field,
+// a separator (blanks too, between fields split by blanks), a byte that
+// needs scan_record, or the end of the line.
+// (LF ends the line; fast_record, which knows where the line ends before
+// it looks at its bytes, never meets it.)
+enum ByteKind : uint8_t { kPart = 0, kSeparates = 1, kNeedsScan = 2, kLineEnd = 3 };
 
 std::array<uint8_t, 256> byte_kinds(char separator) {
   std::array<uint8_t, 256> kinds{};
   kinds['\r'] = kinds[0] = kinds[0x1A] = kNeedsScan;
+  kinds['\n'] = kLineEnd;
   if (separator == ' ') {
     kinds[' '] = kinds['\t'] = kSeparates;
   } else {
@@ -492,66 +492,94 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // over, and what follows the last used one is only looked at for the bytes
 // that would make the record something else. Anything else (a comment or
 // blank record, a missing or failing field, a quote, a lone CR, an end
-// mark) leaves the source untouched and returns false, and the row is read
-// the general way, which gives the same values for the rows taken here.
-// (The separator is a template argument: the row's every byte is tested
-// against it.) A line's last byte, LF or the CR before it, is none of a
-// number, a blank or a sign, so the scans of a used field need no bound.
-template <char kSeparator, typename Source>
-bool plain_number_row(Source& source, const std::array<uint8_t, 256>& kinds,
-                      std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
+// mark, a line that goes on past the buffer) leaves the source untouched
+// and returns false, and the row is read the general way, which gives the
+// same values for the rows taken here. (The separator is a template
+// argument: the row's every byte is tested against it.) The line's end is
+// found as its bytes are passed: every scan stops at it, since LF and CR
+// are none of a number, a blank or a field's ordinary bytes, and the NULs
+// after the buffer's data stop them there.
+template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
+[[gnu::always_inline]] inline bool plain_number_row(Source& source,
+                                                    const std::array<uint8_t, 256>& kinds,
+                                                    std::span<const int32_t> columns,
+                                                    std::span<float> numbers, Lines& lines) {
   constexpr std::size_t kWindow = 4096;
   if (source.ordinary != 0 || columns.empty()) return false;
   if (source.end - source.next < kWindow) source.refill();
   const char* const base = source.buffer.data();
   const char* q = base + source.next;
-  const char* const lf = static_cast<const char*>(std::memchr(q, '\n', source.end - source.next));
-  if (lf == nullptr) return false;
-  const char* const record_end = lf > q && lf[-1] == '\r' ? lf - 1 : lf;
+  const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
+  // LF, or the CR of CR LF (a CR alone needs scan_record).
+  const auto at_line_end = [](const char* at) {
+    return *at == '\n' || (*at == '\r' && at[1] == '\n');
+  };
   const auto pad = [](char c) { return c == ' ' || (kSeparator != '\t' && c == '\t'); };
   if (kSeparator == '\t') {
     if (is_blank(*q)) return false;
   } else {
     while (is_blank(*q)) ++q;
   }
-  if (q == record_end || *q == '#') return false;
-  std::size_t slot = 0;
-  for (int32_t column = 1;; ++column) {
-    if (column == columns[slot]) {
+  if (at_line_end(q) || *q == '#') return false;
+  int32_t column = 1;
+  for (std::size_t slot = 0;; ++column) {
+    // The fields before the next used one are only passed over (there are
+    // none when the row uses every column up to its last).
+    for (; !kEveryColumnUpToTheLast && column != columns[slot]; ++column) {
+      while (kind(q) == kPart) ++q;
+      if (kind(q) == kNeedsScan && !at_line_end(q)) return false;
+      if (kSeparator == ' ') {
+        while (is_blank(*q)) ++q;
+      }
+      if (at_line_end(q)) return false;  // a used column is missing
+      if (kSeparator != ' ') ++q;
+    }
+    // Blanks and tabs are the only bytes up to ' ' that a field can start
+    // with here, so one test passes over a field that has none.
+    if (static_cast<unsigned char>(*q) <= ' ') {
       while (pad(*q)) ++q;
+    }
+    // The significand needs a digit: the first character, or the one
+    // after a sign, a point or both.
+    if (static_cast<unsigned char>(*q - '0') > 9) {
       const char* d = q;
       if (*d == '+' || *d == '-') ++d;
       if (*d == '.') ++d;
       if (!is_digit(*d)) return false;
-      const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
-      if (prefix.number.condition != 0) return false;
-      // (A prefix too long to read ends where it starts, at a byte that is
-      // neither a blank nor a separator: refused below.)
-      const char* const e = prefix.end;
-      q = e;
-      if (kSeparator == ' ' || *q != kSeparator) {
-        while (pad(*q)) ++q;
-        if (q != record_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
-      }
-      numbers[slot] = prefix.number.value;
-      if (++slot == columns.size()) break;
-    } else {
-      while (q != record_end && kinds[static_cast<unsigned char>(*q)] == kPart) ++q;
-      if (q != record_end && kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
-      if (kSeparator == ' ') {
-        while (is_blank(*q)) ++q;
-      }
     }
-    if (q == record_end) return false;  // a used column is missing
+    const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
+    if (prefix.number.condition != 0) return false;
+    // (A prefix too long to read ends where it starts, at a byte that is
+    // neither a blank nor a separator: refused below.)
+    const char* const e = prefix.end;
+    q = e;
+    numbers[slot] = prefix.number.value;
+    // The commonest end of a number: its separator right after it.
+    if (kSeparator != ' ' && *q == kSeparator) {
+      if (++slot == columns.size()) break;
+      ++q;
+      continue;
+    }
+    while (pad(*q)) ++q;
+    const bool line_end = at_line_end(q);
+    if (!line_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
+    if (++slot == columns.size()) break;
+    if (line_end) return false;  // a used column is missing
     if (kSeparator != ' ') ++q;
   }
   // The rest of the record: only a byte that needs scan_record matters.
-  for (; q != record_end; ++q) {
-    if (kinds[static_cast<unsigned char>(*q)] == kNeedsScan) return false;
+  for (;; ++q) {
+    const uint8_t k = kind(q);
+    if (k == kLineEnd) break;
+    if (k == kNeedsScan) {
+      if (*q != '\r' || q[1] != '\n') return false;
+      ++q;
+      break;
+    }
   }
   lines.record_end = lines.line;
   ++lines.line;
-  source.next = static_cast<std::size_t>(lf + 1 - base);
+  source.next = static_cast<std::size_t>(q + 1 - base);
   return true;
 }
 
@@ -559,32 +587,76 @@ template <typename Source>
 bool plain_number_row(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
                       std::span<const int32_t> columns, std::span<float> numbers, Lines& lines) {
   switch (separator) {
-    case ',': return plain_number_row<','>(source, kinds, columns, numbers, lines);
-    case ';': return plain_number_row<';'>(source, kinds, columns, numbers, lines);
-    case '\t': return plain_number_row<'\t'>(source, kinds, columns, numbers, lines);
-    default: return plain_number_row<' '>(source, kinds, columns, numbers, lines);
+    case ',': return plain_number_row<',', false>(source, kinds, columns, numbers, lines);
+    case ';': return plain_number_row<';', false>(source, kinds, columns, numbers, lines);
+    case '\t': return plain_number_row<'\t', false>(source, kinds, columns, numbers, lines);
+    default: return plain_number_row<' ', false>(source, kinds, columns, numbers, lines);
   }
 }
 
-// Every field's whole text, for the header.
+// As many plain rows as `numbers` holds, one after the other, as
+// plain_number_row reads them, the values of each row after those of the
+// one before; how many were read.
+// (A function of its own: compiled apart from the general scan, its loop
+// keeps what it needs in registers.)
+template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
+[[gnu::noinline]] std::size_t plain_number_rows(Source& source,
+                                                const std::array<uint8_t, 256>& kinds,
+                                                std::span<const int32_t> columns,
+                                                std::span<float> numbers, Lines& lines) {
+  const std::size_t width = columns.size();
+  if (width == 0) return 0;
+  const std::size_t rows = numbers.size() / width;
+  std::size_t done = 0;
+  while (done != rows && plain_number_row<kSeparator, kEveryColumnUpToTheLast>(
+                             source, kinds, columns, numbers.subspan(done * width, width), lines)) {
+    ++done;
+  }
+  return done;
+}
+
+template <typename Source>
+std::size_t plain_number_rows(Source& source, char separator, const std::array<uint8_t, 256>& kinds,
+                              std::span<const int32_t> columns, std::span<float> numbers,
+                              Lines& lines) {
+  // Distinct ascending columns from 1 are every column up to the last when
+  // the last is their count.
+  if (!columns.empty() && columns.back() == static_cast<int32_t>(columns.size())) {
+    switch (separator) {
+      case ',': return plain_number_rows<',', true>(source, kinds, columns, numbers, lines);
+      case ';': return plain_number_rows<';', true>(source, kinds, columns, numbers, lines);
+      case '\t': return plain_number_rows<'\t', true>(source, kinds, columns, numbers, lines);
+      default: return plain_number_rows<' ', true>(source, kinds, columns, numbers, lines);
+    }
+  }
+  switch (separator) {
+    case ',': return plain_number_rows<',', false>(source, kinds, columns, numbers, lines);
+    case ';': return plain_number_rows<';', false>(source, kinds, columns, numbers, lines);
+    case '\t': return plain_number_rows<'\t', false>(source, kinds, columns, numbers, lines);
+    default: return plain_number_rows<' ', false>(source, kinds, columns, numbers, lines);
+  }
+}
+
+// Every field's whole text, for the header: blanks and tabs at both ends
+// dropped, those inside kept as they stand.
 struct AllFields {
   std::vector<std::string> texts;
   std::string current;
-  uint64_t pending_blanks = 0;
+  std::size_t length = 0;  // of `current` up to its last character that is no blank
   void begin(int32_t, int64_t) {
     current.clear();
-    pending_blanks = 0;
+    length = 0;
   }
   void put(char c) {
-    if (is_blank(static_cast<unsigned char>(c))) {
-      if (!current.empty()) ++pending_blanks;
-      return;
-    }
-    current.append(pending_blanks, ' ');
-    pending_blanks = 0;
+    const bool blank = is_blank(static_cast<unsigned char>(c));
+    if (blank && current.empty()) return;
     current += c;
+    if (!blank) length = current.size();
   }
-  void end() { texts.push_back(current); }
+  void end() {
+    current.resize(length);
+    texts.push_back(current);
+  }
 };
 
 }  // namespace
@@ -595,6 +667,7 @@ struct TableReader::UsedFields {
   explicit UsedFields(const std::vector<int32_t>& used) : columns(used) {
     std::sort(columns.begin(), columns.end());
     columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    in_order = columns == used;
     texts.resize(columns.size());
     numbers.resize(columns.size());
     for (const int32_t column : used) {
@@ -607,6 +680,7 @@ struct TableReader::UsedFields {
   std::vector<FieldText> texts;  // of columns[j]
   std::vector<float> numbers;    // their values, once judged
   std::vector<std::size_t> slot_of_use;
+  bool in_order = false;             // the used columns are `columns` themselves
   std::array<uint8_t, 256> kinds{};  // fast_record's, for the separator in use
   std::size_t next_slot = 0;         // the first used column not reached yet
   FieldText* current = nullptr;
@@ -765,16 +839,28 @@ RowRead TableReader::next_row(std::span<float> values) {
   const bool decimal_comma = split == ';' || split == '\t';
   UsedFields& fields = *fields_;
   for (;;) {
-    if (!at_first_row_ &&
-        plain_number_row(*source_, split, fields.kinds, fields.columns, fields.numbers, lines_)) {
-      ++summary_.rows;
-      for (std::size_t u = 0; u < values.size(); ++u)
-        values[u] = fields.numbers[fields.slot_of_use[u]];
-      return RowRead::kRow;
+    if (!at_first_row_ && !general_scan_only_) {
+      // Used columns in ascending order, none twice, are read straight
+      // into `values`; a row that the fast way does not take is read again
+      // the general way, which stores every value.
+      if (fields.in_order) {
+        if (plain_number_row(*source_, split, fields.kinds, fields.columns, values, lines_)) {
+          ++summary_.rows;
+          return RowRead::kRow;
+        }
+      } else if (plain_number_row(*source_, split, fields.kinds, fields.columns, fields.numbers,
+                                  lines_)) {
+        ++summary_.rows;
+        for (std::size_t u = 0; u < values.size(); ++u)
+          values[u] = fields.numbers[fields.slot_of_use[u]];
+        return RowRead::kRow;
+      }
     }
     fields.reset();
     Scanned scanned = Scanned::kRecord;
-    const Fast fast = fast_record(*source_, split, fields.kinds, lines_, fields);
+    const Fast fast = general_scan_only_
+                          ? Fast::kNotFast
+                          : fast_record(*source_, split, fields.kinds, lines_, fields);
     if (fast == Fast::kSkipped) continue;
     if (fast == Fast::kNotFast) {
       fields.reset();
@@ -813,6 +899,28 @@ RowRead TableReader::next_row(std::span<float> values) {
       values[u] = fields.numbers[fields.slot_of_use[u]];
     return RowRead::kRow;
   }
+}
+
+RowsRead TableReader::next_rows(std::span<float> values, std::size_t width) {
+  assert(width == used_columns_.size());
+  const std::size_t wanted = values.size() / width;
+  RowsRead read;
+  while (read.rows != wanted) {
+    // Used columns in ascending order, none twice, and the rows that the
+    // fast way takes are read many at a time; any other row one by one.
+    if (fields_->in_order && !at_first_row_ && !general_scan_only_) {
+      const std::size_t fast = plain_number_rows(
+          *source_, separator_char(separator_), fields_->kinds, fields_->columns,
+          values.subspan(read.rows * width, (wanted - read.rows) * width), lines_);
+      summary_.rows += static_cast<int64_t>(fast);
+      read.rows += fast;
+      if (read.rows == wanted) break;
+    }
+    read.last = next_row(values.subspan(read.rows * width, width));
+    if (read.last != RowRead::kRow) return read;
+    ++read.rows;
+  }
+  return read;
 }
 
 StatusOr<std::vector<std::string>> TableReader::first_record_fields() {

@@ -73,7 +73,13 @@ class TableReader : public RowSource {
 
   Status start_pass() override;
   RowRead next_row(std::span<float> values) override;
+  RowsRead next_rows(std::span<float> values, std::size_t width) override;
   const Status& failure() const override { return failure_; }
+
+  // From now on every record is read by the general scan alone, none by
+  // the faster ways of the common records: the reference that tests hold
+  // those ways to.
+  void use_general_scan_only() { general_scan_only_ = true; }
 
   // The pass so far; after kEnd, the whole pass.
   const PassSummary& summary() const { return summary_; }
@@ -105,6 +111,7 @@ class TableReader : public RowSource {
   Separator separator_;
   std::optional<bool> has_header_;
   bool at_first_row_ = true;
+  bool general_scan_only_ = false;
   std::unique_ptr<Source> source_;
   std::unique_ptr<UsedFields> fields_;
   Lines lines_;

@@ -6,6 +6,8 @@
 #define LPPLOT_PLOT_POINT_DRAWING_H_
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,12 +27,25 @@ namespace lpplot {
 class ValueRanges {
  public:
   explicit ValueRanges(int32_t curves);
-  void add(float x, std::span<const float> ys);
+  // Called for every point, so it is inline.
+  void add(float x, std::span<const float> ys) {
+    if (empty_) return add_first(x, ys);
+    // Only a strictly greater or smaller value replaces an extreme, as in
+    // the ranges of a held run.
+    if (x > x_max_) x_max_ = x;
+    if (x < x_min_) x_min_ = x;
+    for (std::size_t k = 0; k < curves_; ++k) {
+      if (ys[k] > y_max_[k]) y_max_[k] = ys[k];
+      if (ys[k] < y_min_[k]) y_min_[k] = ys[k];
+    }
+  }
   // The ranges, the rest of the scale zero.
   PlotScale ranges() const;
 
  private:
-  int32_t curves_;
+  void add_first(float x, std::span<const float> ys);
+
+  std::size_t curves_;
   bool empty_ = true;
   float x_min_ = 0, x_max_ = 0;
   // Each curve's own extremes: merged in curve order, they give the
@@ -45,20 +60,42 @@ class ValueRanges {
 class PointDrawing {
  public:
   PointDrawing(const PageGeometry& page, const PlotScale& ranges, int32_t curves);
-  void place(float x, std::span<const float> ys);
+  // Called for every point, so it is inline.
+  void place(float x, std::span<const float> ys) {
+    if (x_cells_) {
+      place_by(x, ys, [this](bool x_axis, float v) {
+        return x_axis ? x_cells_->cell(v) : y_cells_->cell(v);
+      });
+    } else {
+      place_by(x, ys, [this](bool x_axis, float v) {
+        return cell_by_formula(x_axis ? x_axis_ : y_axis_, v);
+      });
+    }
+  }
   const Raster& raster() const { return raster_; }
 
  private:
-  int32_t cell(const AxisCells& axis, const std::optional<CellBoundaries>& boundaries,
-               float value) const {
-    return boundaries ? boundaries->cell(value) : cell_by_formula(axis, value);
+  // The cell (x, y) that the axes give is grid cell origin_ + x_step_ * x
+  // + y_step_ * y: X goes right and Y up on the page as it stands, X up and
+  // Y right with swapped axes.
+  template <typename Cell>
+  void place_by(float x, std::span<const float> ys, const Cell& cell) {
+    const std::ptrdiff_t base = origin_ + x_step_ * cell(true, x);
+    char* const cells = raster_.grid.cells.data();
+    for (std::size_t k = 0; k < curves_; ++k) {
+      const std::ptrdiff_t index = base + y_step_ * cell(false, ys[k]);
+      assert(index >= 0 && index < std::ssize(raster_.grid.cells));
+      char& c = cells[index];
+      c = c == ' ' ? kSymbolTable[k] : kCollision;
+    }
   }
 
-  PageGeometry page_;
-  int32_t curves_;
+  std::size_t curves_;
   Raster raster_;
   AxisCells x_axis_, y_axis_;
+  // Both or neither: the boundaries serve only when both axes have them.
   std::optional<CellBoundaries> x_cells_, y_cells_;
+  std::ptrdiff_t origin_ = 0, x_step_ = 0, y_step_ = 0;
 };
 
 // Writes the page of a finished drawing.
