@@ -187,6 +187,13 @@ enum class Storing {
   kMarked,    // the values whose element is marked in ReadOptions::stored
 };
 
+// Whether the value of `element` is only judged, not stored.
+template <Storing kStoring>
+constexpr bool only_judged(std::size_t element, std::size_t room, const bool* stored) {
+  return (kStoring != Storing::kAll && element >= room) ||
+         (kStoring == Storing::kMarked && element < room && !stored[element]);
+}
+
 // Takes blanks, line ends, commas and numbers from the start of `window`
 // until n values are taken or a byte needs the general steps, and returns
 // where the read then stands. A number qualifies when it is followed by a
@@ -220,9 +227,28 @@ inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<
     }
     if ((classes & kStartsNumber) == 0) break;
     const auto element = static_cast<std::size_t>(taken);
-    const bool judged_only = (kStoring != Storing::kAll && element >= room) ||
-                             (kStoring == Storing::kMarked && element < room && !stored[element]);
-    const char* next = judged_only ? check_number<kStopped>(p, end) : nullptr;
+    const char* next =
+        only_judged<kStoring>(element, room, stored) ? check_number<kStopped>(p, end) : nullptr;
+    if (kStoring != Storing::kAll && next != nullptr) {
+      // The values between the used columns, one blank apart as they mostly
+      // are, are judged in a loop of their own: each step takes the blank
+      // after a value, as below, and judges the next value where that is
+      // one check_number accepts. Any other byte goes back to the loop
+      // above, which sees it as it would have.
+      for (;;) {
+        p = *next == ' ' ? next + 1 : next;
+        if (++taken == n || p == next || (!kStopped && p == end) ||
+            !only_judged<kStoring>(static_cast<std::size_t>(taken), room, stored) ||
+            !in_class(*p, kStartsNumber)) {
+          break;
+        }
+        next = check_number<kStopped>(p, end);
+        if (next == nullptr) break;
+      }
+      after_value = true;
+      if (taken == n) break;
+      continue;
+    }
     if (next == nullptr) {
       const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
       next = number.end;
