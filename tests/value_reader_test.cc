@@ -474,15 +474,13 @@ TEST(ReadValues, OptionsChangeNothingButTheWork) {
       }
       text += random() % 5 == 0 ? "\r\n" : "\n";
     }
+    // The values up to the last stored one have elements, the rest none.
     std::array<bool, kWidth> marks{};
-    for (bool& mark : marks) mark = random() % 2 == 0;
-    marks[random() % kWidth] = true;
     const auto used = static_cast<std::size_t>(random() % kWidth + 1);
+    for (std::size_t i = 0; i + 1 < used; ++i) marks[i] = random() % 2 == 0;
+    marks[used - 1] = true;
     ReadOptions options;
-    options.stored = std::span<const bool>(marks).first(used);
-    if (std::all_of(options.stored.begin(), options.stored.end(), [](bool b) { return b; })) {
-      options.stored = {};
-    }
+    if (random() % 4 != 0) options.stored = marks;
     TextReader reference(text);
     TextReader optioned(text);
     for (int row = 1; row <= 3; ++row) {

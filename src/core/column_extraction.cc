@@ -44,19 +44,21 @@ int32_t columns_used(const PlotRequest& request, int32_t width) {
 struct StoredColumns {
   std::array<bool, kRowCapacity> columns{};
   std::size_t count = 0;  // the columns up to the highest used one
+  std::size_t width = 0;  // the values a row is read as
 
   std::span<const bool> marks() const {
     if (std::all_of(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(count),
                     [](bool c) { return c; })) {
       return {};
     }
-    return std::span<const bool>(columns).first(count);
+    return std::span<const bool>(columns).first(width);
   }
 };
 
 StoredColumns stored_columns(const PlotRequest& request, int32_t width) {
   StoredColumns stored;
   stored.count = static_cast<std::size_t>(columns_used(request, width));
+  stored.width = static_cast<std::size_t>(width);
   const auto mark = [&](int32_t column) {
     if (column >= 1 && column <= width) stored.columns[static_cast<std::size_t>(column) - 1] = true;
   };

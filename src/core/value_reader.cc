@@ -190,8 +190,8 @@ enum class Storing {
 // Whether the value of `element` is only judged, not stored.
 template <Storing kStoring>
 constexpr bool only_judged(std::size_t element, std::size_t room, const bool* stored) {
-  return (kStoring != Storing::kAll && element >= room) ||
-         (kStoring == Storing::kMarked && element < room && !stored[element]);
+  return (kStoring == Storing::kInTarget && element >= room) ||
+         (kStoring == Storing::kMarked && !stored[element]);
 }
 
 // Takes blanks, line ends, commas and numbers from the start of `window`
@@ -540,7 +540,7 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target,
     // the common read, which stores every value, is not crowded by the
     // check.
     if (!options.stored.empty()) {
-      assert(options.stored.size() == target.size());
+      assert(options.stored.size() >= static_cast<std::size_t>(n));
       result = read_marked_values(reader, n, target, options.stored.data());
     } else if (target.size() >= static_cast<std::size_t>(n)) {
       result = read_some_values<Storing::kAll>(reader, n, target, nullptr);

@@ -41,11 +41,12 @@ ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target);
 
 // What a read does with the values it takes, beside reading them.
 struct ReadOptions {
-  // When not empty, as long as target: the values of elements i with
-  // stored[i] false are only judged, like values beyond target, and their
-  // elements are left with unspecified contents. A row whose columns are
-  // not all used is read that way, since judging a number is cheaper than
-  // converting it, and both fail alike.
+  // When not empty, at least n long, and false from target.size() on:
+  // value i (from 0) is stored only when stored[i] is true; the others are
+  // only judged, and the elements of target that they have are left with
+  // unspecified contents. A row whose columns are not all used is read
+  // that way, since judging a number is cheaper than converting it, and
+  // both fail alike.
   std::span<const bool> stored;
   // kLeaveUnread leaves the reader anywhere after the last value or slash.
   LineRest rest = LineRest::kPassOver;
