@@ -48,20 +48,23 @@ inline const char* check_number(const char* p, const char* end) {
   p = scan.skip_digits(p);
   const std::ptrdiff_t whole = p - first;
   if (scan.holds(p, kPoint)) p = scan.skip_digits(p + 1);
-  if (!scan.holds(p, kExponentLetter | kSign)) {
+  // The byte after the digits: most often the separator, which ends the
+  // number at once.
+  const uint16_t after = scan.at_end(p) ? 0 : kByteClasses[static_cast<unsigned char>(*p)];
+  if ((after & kEndsNumber) != 0) {
     // w is below the length, so a number this short needs no other test.
-    if (p - start > kSafeMagnitude) return nullptr;
-  } else {
-    if (in_class(*p, kExponentLetter)) ++p;
-    bool negative = false;
-    if (scan.holds(p, kSign)) negative = *p++ == '-';
-    const Digits exponent = scan.exponent(p);
-    if (exponent.end == p) return nullptr;
-    p = exponent.end;
-    const auto power = static_cast<int64_t>(exponent.value);
-    if (whole + (negative ? -power : power) > kSafeMagnitude || p - start > kLongestValue) {
-      return nullptr;
-    }
+    return p - start > kSafeMagnitude ? nullptr : p;
+  }
+  if ((after & (kExponentLetter | kSign)) == 0) return nullptr;
+  if (in_class(*p, kExponentLetter)) ++p;
+  bool negative = false;
+  if (scan.holds(p, kSign)) negative = *p++ == '-';
+  const Digits exponent = scan.exponent(p);
+  if (exponent.end == p) return nullptr;
+  p = exponent.end;
+  const auto power = static_cast<int64_t>(exponent.value);
+  if (whole + (negative ? -power : power) > kSafeMagnitude || p - start > kLongestValue) {
+    return nullptr;
   }
   if ((!kStopped && p == end) || !in_class(*p, kEndsNumber)) return nullptr;
   return p;
