@@ -183,8 +183,8 @@ TEST_F(ColumnExtractionTest, NullValuesKeepTheValueBefore) {
 TEST_F(ColumnExtractionTest, ColumnsBetweenTheUsedOnesAreOnlyJudged) {
   // Columns 1 and 4 are used; 2 and 3 are judged, never stored, and a null
   // value in a used column keeps that column's value of the row before.
-  ASSERT_TRUE(extract("1 2e38 3 4\n5 -6.5 7e-3,,\n9 1 1 12 junk after the row\n", 3, 4, 1, {4})
-                  .ok());
+  ASSERT_TRUE(
+      extract("1 2e38 3 4\n5 -6.5 7e-3,,\n9 1 1 12 junk after the row\n", 3, 4, 1, {4}).ok());
   EXPECT_EQ(xs(3), (Values{1, 5, 9}));
   EXPECT_EQ(ys(1, 3), (Values{4, 4, 12}));
 }

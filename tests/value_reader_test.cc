@@ -379,11 +379,12 @@ Tally count_by_windows(TextReader& reader) {
 // plain numbers, and whose lines end in every way a line can, some longer
 // than a read window, so that windows end anywhere in a row.
 std::string random_rows(std::mt19937& random, const std::vector<std::string>& values) {
-  static constexpr std::string_view kPlain[] = {"1", "42", "1234567", "12345678", "-3", "0.5",
-                                                "+7", "2e3", "3000", "99999999999"};
+  static constexpr std::string_view kPlain[] = {"1",   "42", "1234567", "12345678", "-3",
+                                                "0.5", "+7", "2e3",     "3000",     "99999999999"};
   static constexpr std::string_view kRests[] = {
-      " 2\n", "\n", " 2.5 x\n", ",\n", "\r\n", " 1\r\n", " 1\r 2 3\n", "\t8\x1A 9\n",
-      " 4\0 5\n"sv, "/ y\n", "\n\n  \n", " \r\n\r\n", "", "\x1A\x1A", "\0\0"sv};
+      " 2\n",       "\n",          " 2.5 x\n",   ",\n",   "\r\n",     " 1\r\n",
+      " 1\r 2 3\n", "\t8\x1A 9\n", " 4\0 5\n"sv, "/ y\n", "\n\n  \n", " \r\n\r\n",
+      "",           "\x1A\x1A",    "\0\0"sv};
   std::string text;
   const int rows = static_cast<int>(random() % 400);
   for (int row = 0; row < rows; ++row) {
@@ -417,21 +418,21 @@ TEST(PassWindowRows, CountsLikeACallARow) {
   const std::unique_ptr<Platform> platform = make_native_platform();
   const std::vector<std::string> values = boundary_values();
   std::vector<std::string> texts = {
-      "1 2\n2 3\n3 x\n4 5\nbad\n",    // a bad first value in the last row
-      "1 2\n2 3\n3 x\n4 5\n1e99",     // out of range, on a last line without its end
-      "1\r\n2\r\n\r\n3\r\n",          // CR LF
-      "1 2\r3 4\n5\r6\n",             // a lone CR hides the rest of its line
-      "1 2\n2 3\n\x1A",               // 0x1A at the end
-      "1 2\n\x1A\n3\n",               // 0x1A that something follows: a row
+      "1 2\n2 3\n3 x\n4 5\nbad\n",  // a bad first value in the last row
+      "1 2\n2 3\n3 x\n4 5\n1e99",   // out of range, on a last line without its end
+      "1\r\n2\r\n\r\n3\r\n",        // CR LF
+      "1 2\r3 4\n5\r6\n",           // a lone CR hides the rest of its line
+      "1 2\n2 3\n\x1A",             // 0x1A at the end
+      "1 2\n\x1A\n3\n",             // 0x1A that something follows: a row
       "12345678 1\n1234567\t2\n1234567,\n1234567/\n7.5\n",
-      "\n\n   \n\t\n",                // blank lines only
+      "\n\n   \n\t\n",  // blank lines only
       "",
   };
   std::mt19937 random(30);
   for (int trial = 0; trial < 300; ++trial) texts.push_back(random_rows(random, values));
   for (const std::string& text : texts) {
-    const std::string name = "text of " + std::to_string(text.size()) + " bytes \"" +
-                             text.substr(0, 60) + "\"";
+    const std::string name =
+        "text of " + std::to_string(text.size()) + " bytes \"" + text.substr(0, 60) + "\"";
     {
       TextReader by_rows(text);
       TextReader by_windows(text);

@@ -63,7 +63,8 @@ StoredColumns stored_columns(const PlotRequest& request, int32_t width) {
     if (column >= 1 && column <= width) stored.columns[static_cast<std::size_t>(column) - 1] = true;
   };
   mark(request.x_column);
-  for (int32_t k = 0; k < request.y_count; ++k) mark(request.y_columns[static_cast<std::size_t>(k)]);
+  for (int32_t k = 0; k < request.y_count; ++k)
+    mark(request.y_columns[static_cast<std::size_t>(k)]);
   mark(request.curve_column);
   return stored;
 }

@@ -75,8 +75,8 @@ StatusOr<FirstLine> read_first_line(const DataFile& data_file) {
   if (length < kFirstLineLength) {
     // Nothing after the first 800 characters counts, and the next pass
     // starts again from the top, so the rest of a long line stays unread.
-    const int64_t got = reader.read_line(line.data() + length, kFirstLineLength - length,
-                                         LineRest::kLeaveUnread);
+    const int64_t got =
+        reader.read_line(line.data() + length, kFirstLineLength - length, LineRest::kLeaveUnread);
     if (got < 0) return refused_read(data_file);
     length += static_cast<std::size_t>(got);
   }

@@ -506,7 +506,8 @@ int64_t pass_rows_of_window(TextReader& reader) {
       if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {
         lf = p + (std::countr_zero(lanes) >> 3);
       } else if (end - p > 8) {
-        lf = static_cast<const char*>(std::memchr(p + 8, '\n', static_cast<std::size_t>(end - p - 8)));
+        lf = static_cast<const char*>(
+            std::memchr(p + 8, '\n', static_cast<std::size_t>(end - p - 8)));
       }
     } else if (in_class(*p, kStartsNumber)) {
       const char* const next = check_number<kStopped>(p, end);
