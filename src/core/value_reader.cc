@@ -485,7 +485,8 @@ int64_t pass_rows_of_window(TextReader& reader) {
   const char* p = start;
   int64_t rows = 0;
   for (;;) {
-    while (p != end && in_class(*p, kBlank | kLineEnd)) ++p;
+    // The byte at the end of a stopped window is a NUL, which stops this.
+    while ((kStopped || p != end) && in_class(*p, kBlank | kLineEnd)) ++p;
     if (p == end) break;
     const char* lf = nullptr;
     uint64_t word = 0;
@@ -500,7 +501,8 @@ int64_t pass_rows_of_window(TextReader& reader) {
       digits_end = non_digit_lanes(word);
     }
     const auto digits = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
-    if (digits_end != 0 && digits != 0 && in_class(p[digits], kEndsNumber)) {
+    const char* const after = p + digits;
+    if (digits_end != 0 && digits != 0 && in_class(*after, kEndsNumber)) {
       // The line feed lies after the number, and the window's NULs hold
       // none, so the lowest one of the word is the row's end.
       if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {
