@@ -1,14 +1,16 @@
 /* The floor: the least work that gives lpplot's bytes for the benchmark
- * runs. It reads the data file with read(2), finds each row's fields with a
- * hand-written scan and converts only the fields a curve uses, maps the
+ * runs. It reads the data file with read(2), finds each row's values with a
+ * hand-written scan, judges every one of them by the number grammar and
+ * converts only those a curve uses, maps the
  * points to cells in the x87's 80-bit arithmetic, renders the labels and the
  * table's numbers from their exact decimal values, and writes each
  * destination's bytes with one write(2).
  *
  * It assumes well-formed input of the benchmark's shapes: rows of numbers
- * separated by blanks, each row on its own line and holding at least as many
- * values as the first one, at most 3000 rows, ranges that are not zero. For
- * anything else it refuses (exit status 3) instead of guessing. Its output
+ * separated by blanks (no null values, repeats or slashes), each row on its
+ * own line and holding at least as many values as the first one, at most
+ * 3000 rows, ranges that are not zero and that a float holds. What it can
+ * tell is not so it refuses (exit status 3) instead of guessing. Its output
  * is checked against lpplot's by bench/run; its instruction counts, recorded
  * in bench/README.md, are the yardstick of lpplot's budgets, so it changes
  * only in a change of its own.
@@ -128,6 +130,26 @@ static inline const char *parse_number(const char *p, float *out) {
   return p;
 }
 
+/* The end of the number at p, judged as parse_number judges it but not
+ * converted: the fields no curve uses. A plain decimal of at most 18 digits
+ * is always a float's; one with an exponent may be out of range, so it is
+ * converted to tell. NULL for a value that is none. */
+static inline const char *skip_number(const char *p) {
+  const char *const start = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char *const first = p;
+  while ((unsigned)(unsigned char)*p - (unsigned)'0' <= 9u) ++p;
+  long count = p - first;
+  if (*p == '.') {
+    const char *const fraction = ++p;
+    while ((unsigned)(unsigned char)*p - (unsigned)'0' <= 9u) ++p;
+    count += p - fraction;
+  }
+  if (count <= 18 && ends_value[(unsigned char)*p]) return p;
+  float ignored;
+  return parse_number(start, &ignored);
+}
+
 static const char *skip_blanks(const char *p) {
   while (*p == ' ' || *p == '\t') ++p;
   return p;
@@ -184,8 +206,8 @@ static float data_matrix[kPoints * kCurves]; /* point after point, ten curve slo
 static float curve_keys[kPoints];
 static int row_count;
 
-/* Reads every row: its first `columns` values, of which only the used ones
- * are converted; a column beyond them reads as 0. */
+/* Reads every row: its first `columns` values, each one judged, only the
+ * used ones converted; a column beyond them reads as 0. */
 static void read_rows(const struct request *rq, const char *p, const char *end, int columns) {
   unsigned char used[kRowValues + 2] = {0};
   int last_used = 0;
@@ -223,15 +245,16 @@ static void read_rows(const struct request *rq, const char *p, const char *end, 
       }
       if (used[c]) {
         p = parse_number(p, &row[c]);
-        if (p == NULL) refuse("a value that is not a number");
       } else {
-        while (!ends_value[(unsigned char)*p]) ++p;
+        p = skip_number(p);
       }
+      if (p == NULL) refuse("a value that is not a number");
     }
     for (int c = last_used + 1; c <= columns; ++c) {
       p = skip_blanks(p);
       if (ends_value[(unsigned char)*p]) refuse("a row shorter than the first");
-      while (!ends_value[(unsigned char)*p]) ++p;
+      p = skip_number(p);
+      if (p == NULL) refuse("a value that is not a number");
     }
     const char *line_end = memchr(p, '\n', (size_t)(end - p));
     p = line_end ? line_end + 1 : end;
@@ -276,7 +299,7 @@ static int distinct_x(int *position) {
  * become one curve per key, drawn from the first Y column; any other
  * curve column leaves the rows as they are. */
 static int reshape_family(void) {
-  float keys[kCurves + 1];
+  float keys[kCurves + 1] = {0};
   int key_count = 0;
   static int curve[kPoints];
   for (int i = 0; i < row_count; ++i) {
