@@ -180,6 +180,15 @@ TEST_F(ColumnExtractionTest, NullValuesKeepTheValueBefore) {
   EXPECT_EQ(ys(2, 2), (Values{3, 3}));
 }
 
+TEST_F(ColumnExtractionTest, ColumnsBetweenTheUsedOnesAreOnlyJudged) {
+  // Columns 1 and 4 are used; 2 and 3 are judged, never stored, and a null
+  // value in a used column keeps that column's value of the row before.
+  ASSERT_TRUE(
+      extract("1 2e38 3 4\n5 -6.5 7e-3,,\n9 1 1 12 junk after the row\n", 3, 4, 1, {4}).ok());
+  EXPECT_EQ(xs(3), (Values{1, 5, 9}));
+  EXPECT_EQ(ys(1, 3), (Values{4, 4, 12}));
+}
+
 TEST_F(ColumnExtractionTest, FailuresOfARow) {
   struct Case {
     std::string_view text;
@@ -195,6 +204,19 @@ TEST_F(ColumnExtractionTest, FailuresOfARow) {
     ASSERT_TRUE(s.fatal()) << c.text;
     EXPECT_EQ(s.failure().number, c.number) << c.text;
     EXPECT_EQ(s.failure().file_name, "data.dat");
+  }
+  // A column between the used ones is only judged, and fails alike; the
+  // first failure of the row is the one reported.
+  const Case between[] = {
+      {"1 2 3 4\n5 x 7 8\n", kInvalidReal},
+      {"1 2 3 4\n5 6 4e38 8\n", kRealOverflow},
+      {"1 2 3 4\n5 1e99 x 8\n", kRealOverflow},
+      {"1 2 3 4\n5 '6' 7 8\n", kInvalidNumber},
+  };
+  for (const Case& c : between) {
+    const Status s = extract(c.text, 2, 4, 1, {4});
+    ASSERT_TRUE(s.fatal()) << c.text;
+    EXPECT_EQ(s.failure().number, c.number) << c.text;
   }
   fs::remove(folder_ / "data.dat");
   const Status missing = open_data_file(locate_file("data.dat", folder_), platform_).status();

@@ -124,6 +124,7 @@ TEST_F(DataFileReaderTest, CountsRowsAndColumns) {
       {"a slash makes the line wide", "1 2 /\n", 1, 100, {1, 2}, true},
       {"only values within 800 characters", wide_values + "123456789 5\n", 1, 80, {1, 1}},
       {"a value cut at 800", wide_values + "12345678901\n", 1, 80, {1, 1}},
+      {"rows after a line longer than 800", wide_values + "123456789 5 x\n8 9\n", 2, 80, {1, 1}},
       {"a remark after the values", "1 2 ! note\n3 4\n", 2, 2, {1, 2}},
   };
   check(cases);

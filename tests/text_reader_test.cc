@@ -125,6 +125,19 @@ TEST_F(TextReaderTest, SkipLineAndReadLine) {
   EXPECT_EQ(cr.read_line(line, 3), TextReader::kEnd);
 }
 
+TEST_F(TextReaderTest, ReadLineCanLeaveTheRestUnread) {
+  TextReader reader(open("abcdef\nxy\r\nz"));
+  char line[3];
+  EXPECT_EQ(reader.read_line(line, 3, LineRest::kLeaveUnread), 3);
+  EXPECT_EQ(std::string_view(line, 3), "abc");
+  EXPECT_EQ(reader.peek(), 'd');  // the rest of the line is still there
+  EXPECT_TRUE(reader.skip_line());
+  // A line that fits is taken with its end, as with kPassOver.
+  EXPECT_EQ(reader.read_line(line, 3, LineRest::kLeaveUnread), 2);
+  EXPECT_EQ(reader.read_line(line, 3, LineRest::kLeaveUnread), 1);
+  EXPECT_EQ(reader.read_line(line, 3, LineRest::kLeaveUnread), TextReader::kEnd);
+}
+
 TEST_F(TextReaderTest, RefusedReadIsNotTheEnd) {
   const std::unique_ptr<File> folder =
       platform_->open(fs::temp_directory_path(), OpenMode::kRead).file;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -342,6 +344,158 @@ TEST(PassRow, AgreesWithAReadOfOneValue) {
           if (a.outcome != ReadOutcome::kDone) break;
           ASSERT_EQ(passed.window().size(), read.window().size()) << name;
           ASSERT_EQ(passed.peek(), read.peek()) << name;
+        }
+      }
+    }
+  }
+}
+
+// How a count ends: the rows passed and the read that ended it.
+struct Tally {
+  int64_t rows = 0;
+  ReadResult end;
+};
+
+Tally count_by_rows(TextReader& reader) {
+  Tally tally;
+  for (;;) {
+    tally.end = pass_row(reader);
+    if (tally.end.outcome != ReadOutcome::kDone) return tally;
+    ++tally.rows;
+  }
+}
+
+Tally count_by_windows(TextReader& reader) {
+  Tally tally;
+  for (;;) {
+    tally.rows += pass_window_rows(reader);
+    tally.end = pass_row(reader);
+    if (tally.end.outcome != ReadOutcome::kDone) return tally;
+    ++tally.rows;
+  }
+}
+
+// A random data text: rows whose first values are the boundary values or
+// plain numbers, and whose lines end in every way a line can, some longer
+// than a read window, so that windows end anywhere in a row.
+std::string random_rows(std::mt19937& random, const std::vector<std::string>& values) {
+  static constexpr std::string_view kPlain[] = {"1",   "42", "1234567", "12345678", "-3",
+                                                "0.5", "+7", "2e3",     "3000",     "99999999999"};
+  static constexpr std::string_view kRests[] = {
+      " 2\n",       "\n",          " 2.5 x\n",   ",\n",   "\r\n",     " 1\r\n",
+      " 1\r 2 3\n", "\t8\x1A 9\n", " 4\0 5\n"sv, "/ y\n", "\n\n  \n", " \r\n\r\n",
+      "",           "\x1A\x1A",    "\0\0"sv};
+  std::string text;
+  const int rows = static_cast<int>(random() % 400);
+  for (int row = 0; row < rows; ++row) {
+    if (random() % 16 == 0) text += random() % 2 == 0 ? "  \n" : "\t\t\n";
+    if (random() % 4 == 0) text += std::string(random() % 4, ' ');
+    // Bad first values are rare, so that most texts are counted to the end.
+    if (random() % 50 == 0) {
+      text += values[random() % values.size()];
+    } else {
+      text += kPlain[random() % std::size(kPlain)];
+    }
+    if (random() % 40 == 0) text += std::string(random() % 40000, random() % 2 == 0 ? ' ' : '7');
+    const std::string_view rest = kRests[random() % std::size(kRests)];
+    // The rests that end the text are only used last.
+    if (rest.empty() || rest[0] == '\x1A' || rest[0] == '\0') {
+      if (row + 1 < rows) {
+        text += '\n';
+        continue;
+      }
+    }
+    text += rest;
+  }
+  return text;
+}
+
+// The count in one loop a window against a call a row, on random texts
+// read from a string and from a file, whose 16 KiB buffer ends anywhere in
+// a row; and on the cases that matter most by name.
+TEST(PassWindowRows, CountsLikeACallARow) {
+  const std::filesystem::path path = unique_temporary_path("lpplot_value_reader_count");
+  const std::unique_ptr<Platform> platform = make_native_platform();
+  const std::vector<std::string> values = boundary_values();
+  std::vector<std::string> texts = {
+      "1 2\n2 3\n3 x\n4 5\nbad\n",  // a bad first value in the last row
+      "1 2\n2 3\n3 x\n4 5\n1e99",   // out of range, on a last line without its end
+      "1\r\n2\r\n\r\n3\r\n",        // CR LF
+      "1 2\r3 4\n5\r6\n",           // a lone CR hides the rest of its line
+      "1 2\n2 3\n\x1A",             // 0x1A at the end
+      "1 2\n\x1A\n3\n",             // 0x1A that something follows: a row
+      "12345678 1\n1234567\t2\n1234567,\n1234567/\n7.5\n",
+      "\n\n   \n\t\n",  // blank lines only
+      "",
+  };
+  std::mt19937 random(30);
+  for (int trial = 0; trial < 300; ++trial) texts.push_back(random_rows(random, values));
+  for (const std::string& text : texts) {
+    const std::string name =
+        "text of " + std::to_string(text.size()) + " bytes \"" + text.substr(0, 60) + "\"";
+    {
+      TextReader by_rows(text);
+      TextReader by_windows(text);
+      const Tally a = count_by_rows(by_rows);
+      const Tally b = count_by_windows(by_windows);
+      EXPECT_EQ(a.rows, b.rows) << name;
+      expect_same_result(a.end, b.end, name);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::unique_ptr<File> rows_file = platform->open(path, OpenMode::kRead).file;
+    const std::unique_ptr<File> windows_file = platform->open(path, OpenMode::kRead).file;
+    ASSERT_NE(rows_file, nullptr);
+    ASSERT_NE(windows_file, nullptr);
+    TextReader by_rows(*rows_file);
+    TextReader by_windows(*windows_file);
+    const Tally a = count_by_rows(by_rows);
+    const Tally b = count_by_windows(by_windows);
+    EXPECT_EQ(a.rows, b.rows) << name << ", from a file";
+    expect_same_result(a.end, b.end, name + ", from a file");
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// A read that only judges the columns it does not store, and one that
+// leaves the rest of its last line unread, end like the read that stores
+// every value, with the same values in the stored columns.
+TEST(ReadValues, OptionsChangeNothingButTheWork) {
+  const std::vector<std::string> values = boundary_values();
+  std::mt19937 random(31);
+  constexpr int32_t kWidth = 6;
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string text;
+    for (int row = 0; row < 3; ++row) {
+      for (int i = 0; i < kWidth + 1; ++i) {
+        text += random() % 8 == 0 ? values[random() % values.size()]
+                                  : std::to_string(static_cast<int>(random() % 2000) - 1000);
+        text += random() % 6 == 0 ? "," : " ";
+      }
+      text += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    // The values up to the last stored one have elements, the rest none.
+    std::array<bool, kWidth> marks{};
+    const auto used = static_cast<std::size_t>(random() % kWidth + 1);
+    for (std::size_t i = 0; i + 1 < used; ++i) marks[i] = random() % 2 == 0;
+    marks[used - 1] = true;
+    ReadOptions options;
+    if (random() % 4 != 0) options.stored = marks;
+    TextReader reference(text);
+    TextReader optioned(text);
+    for (int row = 1; row <= 3; ++row) {
+      const std::string name = "text \"" + text + "\", row " + std::to_string(row);
+      std::vector<float> all(kWidth, kOld);
+      std::vector<float> some(used, kOld);
+      if (row == 3) options.rest = LineRest::kLeaveUnread;
+      const ReadResult a = read_values(reference, kWidth, all);
+      const ReadResult b = read_values(optioned, kWidth, some, options);
+      expect_same_result(a, b, name);
+      if (a.outcome != ReadOutcome::kDone) break;
+      for (std::size_t i = 0; i < used; ++i) {
+        if (options.stored.empty() || marks[i]) {
+          EXPECT_TRUE(same(all[i], some[i])) << name;
         }
       }
     }

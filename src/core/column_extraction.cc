@@ -38,6 +38,37 @@ int32_t columns_used(const PlotRequest& request, int32_t width) {
   return used;
 }
 
+// Which of the first `used` columns of the row the request takes values
+// from: the others are only judged. Empty when it takes all of them, which
+// needs no look at each value's column.
+struct StoredColumns {
+  std::array<bool, kRowCapacity> columns{};
+  std::size_t count = 0;  // the columns up to the highest used one
+  std::size_t width = 0;  // the values a row is read as
+
+  std::span<const bool> marks() const {
+    if (std::all_of(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(count),
+                    [](bool c) { return c; })) {
+      return {};
+    }
+    return std::span<const bool>(columns).first(width);
+  }
+};
+
+StoredColumns stored_columns(const PlotRequest& request, int32_t width) {
+  StoredColumns stored;
+  stored.count = static_cast<std::size_t>(columns_used(request, width));
+  stored.width = static_cast<std::size_t>(width);
+  const auto mark = [&](int32_t column) {
+    if (column >= 1 && column <= width) stored.columns[static_cast<std::size_t>(column) - 1] = true;
+  };
+  mark(request.x_column);
+  for (int32_t k = 0; k < request.y_count; ++k)
+    mark(request.y_columns[static_cast<std::size_t>(k)]);
+  mark(request.curve_column);
+  return stored;
+}
+
 }  // namespace
 
 StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFileCounts& counts,
@@ -57,8 +88,10 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
   RowBuffer row = counts.first_row;
 
   const int32_t width = counts.column_count;
-  const std::span<float> read_into =
-      std::span<float>(row).first(static_cast<std::size_t>(columns_used(request, width)));
+  const StoredColumns stored = stored_columns(request, width);
+  const std::span<float> read_into = std::span<float>(row).first(stored.count);
+  ReadOptions options;
+  options.stored = stored.marks();
   const bool keyed = request.curve_column != 0;
   const int32_t curves = request.y_count;
   std::array<const float*, kCurveCapacity> y_sources{};
@@ -78,7 +111,10 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
   for (int32_t i = 1; i <= row_count; ++i) {
-    const ReadResult result = read_values(reader, width, read_into);
+    // Nothing is read after the last row, so the rest of its line, which
+    // the count has read already, is not read again.
+    if (i == row_count) options.rest = LineRest::kLeaveUnread;
+    const ReadResult result = read_values(reader, width, read_into, options);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
     const std::span<float, kCurveCapacity> ys = values.point_y_values(i);

@@ -73,7 +73,10 @@ StatusOr<FirstLine> read_first_line(const DataFile& data_file) {
     reader.advance();
   }
   if (length < kFirstLineLength) {
-    const int64_t got = reader.read_line(line.data() + length, kFirstLineLength - length);
+    // Nothing after the first 800 characters counts, and the next pass
+    // starts again from the top, so the rest of a long line stays unread.
+    const int64_t got =
+        reader.read_line(line.data() + length, kFirstLineLength - length, LineRest::kLeaveUnread);
     if (got < 0) return refused_read(data_file);
     length += static_cast<std::size_t>(got);
   }

@@ -104,16 +104,22 @@ StatusOr<Count> count_data_rows(const DataFile& data_file) {
   if (!pass.ok()) return pass.status();
   TextReader& reader = pass.value().reader();
   Count row_count = 0;
+  constexpr Count kLargest = std::numeric_limits<Count>::max();
   // Each read of one value starts on a new line, passes over blank lines
   // and then the rest of its own line, so every non-blank line is one
-  // successful read.
+  // successful read. The rows a read window shows whole are mostly passed
+  // in one loop; the row it stops at is read alone.
   for (;;) {
+    const int64_t rows = pass_window_rows(reader);
+    row_count = rows >= static_cast<int64_t>(kLargest - row_count)
+                    ? kLargest
+                    : static_cast<Count>(row_count + rows);
     const ReadResult result = pass_row(reader);
     if (result.outcome == ReadOutcome::kEndOfFile) return row_count;
     if (result.outcome == ReadOutcome::kError) {
       return Status::Fatal(read_failure(data_file, result));
     }
-    if (row_count < std::numeric_limits<Count>::max()) ++row_count;
+    if (row_count < kLargest) ++row_count;
   }
 }
 

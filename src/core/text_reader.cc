@@ -104,7 +104,7 @@ bool TextReader::pass_line_feed() {
   }
 }
 
-int64_t TextReader::read_line(char* out, std::size_t limit) {
+int64_t TextReader::read_line(char* out, std::size_t limit, LineRest rest) {
   int c = peek();
   if (c < 0) return c;
   std::size_t stored = 0;
@@ -116,7 +116,10 @@ int64_t TextReader::read_line(char* out, std::size_t limit) {
     }
     if (c == kEnd) return static_cast<int64_t>(stored);
     if (c == kFailed) return kFailed;
-    if (stored == limit) return skip_line() ? static_cast<int64_t>(stored) : kFailed;
+    if (stored == limit) {
+      if (rest == LineRest::kLeaveUnread) return static_cast<int64_t>(stored);
+      return skip_line() ? static_cast<int64_t>(stored) : kFailed;
+    }
     out[stored++] = static_cast<char>(c);
     advance();
   }

@@ -16,6 +16,13 @@
 
 namespace lpplot {
 
+// What a read of part of a line does with the rest of it.
+enum class LineRest {
+  kPassOver,     // passes over it, so that the next read starts on the next line
+  kLeaveUnread,  // leaves it: for the last read of a pass, which the next pass
+                 // does not continue, so a long line need not be read to its end
+};
+
 class TextReader {
  public:
   // peek() results that are not bytes.
@@ -70,10 +77,12 @@ class TextReader {
   }
 
   // Takes the next line, storing at most `limit` characters of its content
-  // in `out` and passing over the rest; returns the number stored, or kEnd
-  // when no line is left, or kFailed. `out` must hold `limit` characters
-  // (a sink: the caller's buffer, which may hold text before the line).
-  int64_t read_line(char* out, std::size_t limit);
+  // in `out` and passing over the rest (with kLeaveUnread, a line longer
+  // than `limit` is left unread after them); returns the number stored, or
+  // kEnd when no line is left, or kFailed. `out` must hold `limit`
+  // characters (a sink: the caller's buffer, which may hold text before the
+  // line).
+  int64_t read_line(char* out, std::size_t limit, LineRest rest = LineRest::kPassOver);
 
   // The errno value of the refused read after kFailed; 0 before.
   int error_number() const { return error_number_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -47,20 +48,23 @@ inline const char* check_number(const char* p, const char* end) {
   p = scan.skip_digits(p);
   const std::ptrdiff_t whole = p - first;
   if (scan.holds(p, kPoint)) p = scan.skip_digits(p + 1);
-  if (!scan.holds(p, kExponentLetter | kSign)) {
+  // The byte after the digits: most often the separator, which ends the
+  // number at once.
+  const uint16_t after = scan.at_end(p) ? 0 : kByteClasses[static_cast<unsigned char>(*p)];
+  if ((after & kEndsNumber) != 0) {
     // w is below the length, so a number this short needs no other test.
-    if (p - start > kSafeMagnitude) return nullptr;
-  } else {
-    if (in_class(*p, kExponentLetter)) ++p;
-    bool negative = false;
-    if (scan.holds(p, kSign)) negative = *p++ == '-';
-    const Digits exponent = scan.exponent(p);
-    if (exponent.end == p) return nullptr;
-    p = exponent.end;
-    const auto power = static_cast<int64_t>(exponent.value);
-    if (whole + (negative ? -power : power) > kSafeMagnitude || p - start > kLongestValue) {
-      return nullptr;
-    }
+    return p - start > kSafeMagnitude ? nullptr : p;
+  }
+  if ((after & (kExponentLetter | kSign)) == 0) return nullptr;
+  if (in_class(*p, kExponentLetter)) ++p;
+  bool negative = false;
+  if (scan.holds(p, kSign)) negative = *p++ == '-';
+  const Digits exponent = scan.exponent(p);
+  if (exponent.end == p) return nullptr;
+  p = exponent.end;
+  const auto power = static_cast<int64_t>(exponent.value);
+  if (whole + (negative ? -power : power) > kSafeMagnitude || p - start > kLongestValue) {
+    return nullptr;
   }
   if ((!kStopped && p == end) || !in_class(*p, kEndsNumber)) return nullptr;
   return p;
@@ -153,7 +157,7 @@ class ValueRead {
 
   ReadProgress progress() const { return progress_; }
   // The separator `c`: a blank or line end, a comma (a null value unless it
-  // follows one), a slash, which ends the read and its line, or the end of
+  // follows one), a slash, which ends the read, or the end of
   // the text or a refused read. Empty while the read goes on.
   std::optional<ReadResult> take_separator(int c);
   // A value with its repeat rules: "r*v" stands for r copies of v and "r*"
@@ -178,18 +182,33 @@ class ValueRead {
   ReadProgress progress_;
 };
 
+// Which values of a read are converted and stored; the others are only
+// judged, by check_number where it can.
+enum class Storing {
+  kAll,       // target has room for all n values
+  kInTarget,  // the values that have an element of target
+  kMarked,    // the values whose element is marked in ReadOptions::stored
+};
+
+// Whether the value of `element` is only judged, not stored.
+template <Storing kStoring>
+constexpr bool only_judged(std::size_t element, std::size_t room, const bool* stored) {
+  return (kStoring == Storing::kInTarget && element >= room) ||
+         (kStoring == Storing::kMarked && !stored[element]);
+}
+
 // Takes blanks, line ends, commas and numbers from the start of `window`
 // until n values are taken or a byte needs the general steps, and returns
 // where the read then stands. A number qualifies when it is followed by a
 // separator or a CR within the window and converts without an error; a
 // star, a quote, a long or invalid value, a value out of range, or one that
 // reaches the end of the window or a 0x1A or NUL byte is left to the
-// general steps, which convert the same way. With kJudgeRest, the values
-// past the end of target are judged by check_number where it can; without,
-// target has room for all n.
-template <bool kStopped, bool kJudgeRest>
+// general steps, which convert the same way. The values `storing` leaves
+// out are judged by check_number where it can, and converted, like the
+// others, where it cannot.
+template <bool kStopped, Storing kStoring>
 inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<float> target,
-                                       ReadProgress progress) {
+                                       const bool* stored, ReadProgress progress) {
   const std::string_view window = reader.window();
   const std::size_t room = target.size();
   const char* const start = window.data();
@@ -210,17 +229,36 @@ inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<
       continue;
     }
     if ((classes & kStartsNumber) == 0) break;
-    const bool judged_only = kJudgeRest && static_cast<std::size_t>(taken) >= room;
-    const char* next = judged_only ? check_number<kStopped>(p, end) : nullptr;
+    const auto element = static_cast<std::size_t>(taken);
+    const char* next =
+        only_judged<kStoring>(element, room, stored) ? check_number<kStopped>(p, end) : nullptr;
+    if (kStoring != Storing::kAll && next != nullptr) {
+      // The values between the used columns, one blank apart as they mostly
+      // are, are judged in a loop of their own: each step takes the blank
+      // after a value, as below, and judges the next value where that is
+      // one check_number accepts. Any other byte goes back to the loop
+      // above, which sees it as it would have.
+      for (;;) {
+        p = *next == ' ' ? next + 1 : next;
+        if (++taken == n || p == next || (!kStopped && p == end) ||
+            !only_judged<kStoring>(static_cast<std::size_t>(taken), room, stored) ||
+            !in_class(*p, kStartsNumber)) {
+          break;
+        }
+        next = check_number<kStopped>(p, end);
+        if (next == nullptr) break;
+      }
+      after_value = true;
+      if (taken == n) break;
+      continue;
+    }
     if (next == nullptr) {
       const ScannedNumber number = scan_number<kStopped>(p, end, kLongestValue);
       next = number.end;
       if ((!kStopped && next == end) || !in_class(*next, kEndsNumber)) break;
       const NumberResult converted = finish_number(number);
       if (converted.condition != 0) break;
-      if (!kJudgeRest || static_cast<std::size_t>(taken) < room) {
-        target[static_cast<std::size_t>(taken)] = converted.value;
-      }
+      if (kStoring == Storing::kAll || element < room) target[element] = converted.value;
     }
     // A blank after the number, the commonest separator, is taken at once.
     p = *next == ' ' ? next + 1 : next;
@@ -231,11 +269,13 @@ inline ReadProgress take_window_values(TextReader& reader, int32_t n, std::span<
   return {taken, after_value};
 }
 
-// One read of n > 0 values. Its progress lives here, in registers, while
-// the scan of the window takes nearly every value; the general steps get it
-// handed over and hand it back.
-template <bool kJudgeRest>
-ReadResult read_some_values(TextReader& reader, int32_t n, std::span<float> target) {
+// One read of n > 0 values, up to its last value or its slash: the rest
+// of that line is left to the caller. Its progress lives here, in
+// registers, while the scan of the window takes nearly every value; the
+// general steps get it handed over and hand it back.
+template <Storing kStoring>
+inline ReadResult read_some_values(TextReader& reader, int32_t n, std::span<float> target,
+                                   const bool* stored) {
   ReadProgress progress;
   while (progress.taken < n) {
     // The common bytes are taken straight from the window: blanks, commas
@@ -244,8 +284,8 @@ ReadResult read_some_values(TextReader& reader, int32_t n, std::span<float> targ
     // the scan goes on.
     if (!reader.window().empty()) {
       progress = reader.window_is_stopped()
-                     ? take_window_values<true, kJudgeRest>(reader, n, target, progress)
-                     : take_window_values<false, kJudgeRest>(reader, n, target, progress);
+                     ? take_window_values<true, kStoring>(reader, n, target, stored, progress)
+                     : take_window_values<false, kStoring>(reader, n, target, stored, progress);
       if (progress.taken == n) break;
     }
     ValueRead steps(reader, n, target, progress);
@@ -257,8 +297,18 @@ ReadResult read_some_values(TextReader& reader, int32_t n, std::span<float> targ
     }
     progress = steps.progress();
   }
-  if (!reader.skip_line()) return ReadResult{ReadOutcome::kError, kReadRefused, progress.taken};
   return ReadResult{ReadOutcome::kDone, 0, progress.taken};
+}
+
+// The reads that judge some values only, out of line, so that the common
+// read, which stores every value, has the registers to itself.
+[[gnu::noinline]] ReadResult read_marked_values(TextReader& reader, int32_t n,
+                                                std::span<float> target, const bool* stored) {
+  return read_some_values<Storing::kMarked>(reader, n, target, stored);
+}
+[[gnu::noinline]] ReadResult read_values_into_target(TextReader& reader, int32_t n,
+                                                     std::span<float> target) {
+  return read_some_values<Storing::kInTarget>(reader, n, target, nullptr);
 }
 
 std::optional<ReadResult> ValueRead::take_separator(int c) {
@@ -269,7 +319,6 @@ std::optional<ReadResult> ValueRead::take_separator(int c) {
     if (!progress_.after_value) ++progress_.taken;
     progress_.after_value = false;
   } else if (c == '/') {
-    if (!reader_.skip_line()) return failed(kReadRefused);
     return ended(ReadOutcome::kDone, 0);
   }
   return std::nullopt;
@@ -413,22 +462,108 @@ ReadResult pass_row(TextReader& reader) {
   return read_values(reader, 1, {});
 }
 
+namespace {
+
+// The lanes of `word` that hold an LF: the top bit of each zero byte of
+// word ^ LFs. Only the lowest flagged lane is sure to be one; a borrow may
+// flag lanes above it.
+constexpr uint64_t line_feed_lanes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t y = word ^ (kOnes * '\n');
+  return (y - kOnes) & ~y & (kOnes * 0x80);
+}
+
+// pass_window_rows over a window that is stopped, or not.
+template <bool kStopped>
+int64_t pass_rows_of_window(TextReader& reader) {
+  // Each row is the one pass_row takes by its common path: blanks and line
+  // ends, a first value that check_number accepts, and the rest of its line
+  // up to an LF, all within the window.
+  const std::string_view window = reader.window();
+  const char* const start = window.data();
+  const char* const end = start + window.size();
+  const char* p = start;
+  int64_t rows = 0;
+  for (;;) {
+    // The byte at the end of a stopped window is a NUL, which stops this.
+    while ((kStopped || p != end) && in_class(*p, kBlank | kLineEnd)) ++p;
+    if (p == end) break;
+    const char* lf = nullptr;
+    uint64_t word = 0;
+    uint64_t digits_end = 0;
+    if constexpr (kStopped && std::endian::native == std::endian::little) {
+      // The commonest first value, a whole number of at most seven digits,
+      // and often the whole of a short row, are judged in the word that
+      // starts the row. Such a number is one check_number accepts exactly
+      // when the byte after it ends a number; the bytes after the window
+      // are NULs, which do not.
+      std::memcpy(&word, p, sizeof word);
+      digits_end = non_digit_lanes(word);
+    }
+    const auto digits = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
+    const char* const after = p + digits;
+    if (digits_end != 0 && digits != 0 && in_class(*after, kEndsNumber)) {
+      // The line feed lies after the number, and the window's NULs hold
+      // none, so the lowest one of the word is the row's end.
+      if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {
+        lf = p + (std::countr_zero(lanes) >> 3);
+      } else if (end - p > 8) {
+        lf = static_cast<const char*>(
+            std::memchr(p + 8, '\n', static_cast<std::size_t>(end - p - 8)));
+      }
+    } else if (in_class(*p, kStartsNumber)) {
+      const char* const next = check_number<kStopped>(p, end);
+      if (next == nullptr) break;
+      lf = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+    }
+    if (lf == nullptr) break;
+    p = lf + 1;
+    ++rows;
+  }
+  // Blanks and line ends in front of a read are passed over alike by any
+  // read, so they may be taken with the rows.
+  reader.take(static_cast<std::size_t>(p - start));
+  return rows;
+}
+
+}  // namespace
+
+int64_t pass_window_rows(TextReader& reader) {
+  if (reader.window().empty()) return 0;
+  return reader.window_is_stopped() ? pass_rows_of_window<true>(reader)
+                                    : pass_rows_of_window<false>(reader);
+}
+
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target) {
+  return read_values(reader, n, target, ReadOptions{});
+}
+
+ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target,
+                       const ReadOptions& options) {
+  ReadResult result;
   if (n > 0) {
-    // The values past the end of target are only judged, which the scan
-    // does apart, so that the common read, which stores every value, is not
-    // crowded by the check.
-    if (target.size() >= static_cast<std::size_t>(n))
-      return read_some_values<false>(reader, n, target);
-    return read_some_values<true>(reader, n, target);
+    // The values that are only judged are told apart by the scan, so that
+    // the common read, which stores every value, is not crowded by the
+    // check.
+    if (!options.stored.empty()) {
+      assert(options.stored.size() >= static_cast<std::size_t>(n));
+      result = read_marked_values(reader, n, target, options.stored.data());
+    } else if (target.size() >= static_cast<std::size_t>(n)) {
+      result = read_some_values<Storing::kAll>(reader, n, target, nullptr);
+    } else {
+      result = read_values_into_target(reader, n, target);
+    }
+    if (result.outcome != ReadOutcome::kDone) return result;
+  } else {
+    // A read of no values passes over one line, whatever it holds.
+    const int c = reader.peek();
+    if (c == TextReader::kEnd) return ReadResult{ReadOutcome::kEndOfFile, 0, 0};
+    if (c == TextReader::kFailed) return ReadResult{ReadOutcome::kError, kReadRefused, 0};
   }
-  // A read of no values passes over one line, whatever it holds.
-  const int c = reader.peek();
-  if (c == TextReader::kEnd) return ReadResult{ReadOutcome::kEndOfFile, 0, 0};
-  if (c == TextReader::kFailed || !reader.skip_line()) {
-    return ReadResult{ReadOutcome::kError, kReadRefused, 0};
+  if (options.rest == LineRest::kPassOver && !reader.skip_line()) {
+    return ReadResult{ReadOutcome::kError, kReadRefused, result.taken};
   }
-  return ReadResult{};
+  return result;
 }
 
 }  // namespace lpplot

@@ -39,9 +39,34 @@ struct ReadResult {
 // null values; the reader is the source, read on.)
 ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target);
 
+// What a read does with the values it takes, beside reading them.
+struct ReadOptions {
+  // When not empty, at least n long, and false from target.size() on:
+  // value i (from 0) is stored only when stored[i] is true; the others are
+  // only judged, and the elements of target that they have are left with
+  // unspecified contents. A row whose columns are not all used is read
+  // that way, since judging a number is cheaper than converting it, and
+  // both fail alike.
+  std::span<const bool> stored;
+  // kLeaveUnread leaves the reader anywhere after the last value or slash.
+  LineRest rest = LineRest::kPassOver;
+};
+
+// read_values with options; with the default options, read_values itself.
+ReadResult read_values(TextReader& reader, int32_t n, std::span<float> target,
+                       const ReadOptions& options);
+
 // Passes over one row, for counting rows: the same as
 // read_values(reader, 1, {}), result and position alike, only faster.
 ReadResult pass_row(TextReader& reader);
+
+// Passes over the rows that the reader's window shows whole, in one loop,
+// for counting rows: the same as that many calls of pass_row that each
+// succeed, position alike, and returns their number. Stops in front of the
+// first row it cannot judge by itself (one the window does not show to its
+// line end, or whose first value needs the general reading), which a call
+// of pass_row then reads; blank lines in front of it may have been passed.
+int64_t pass_window_rows(TextReader& reader);
 
 // One value written in the number syntax (no separators in it): a float,
 // or the error number kInvalidReal or kRealOverflow. The decimal value is
