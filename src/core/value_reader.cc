@@ -492,17 +492,28 @@ int64_t pass_rows_of_window(TextReader& reader) {
     uint64_t word = 0;
     uint64_t digits_end = 0;
     if constexpr (kStopped && std::endian::native == std::endian::little) {
-      // The commonest first value, a whole number of at most seven digits,
-      // and often the whole of a short row, are judged in the word that
-      // starts the row. Such a number is one check_number accepts exactly
-      // when the byte after it ends a number; the bytes after the window
-      // are NULs, which do not.
+      // The commonest first values, a whole number or a short decimal of
+      // at most seven characters, and often the whole of a short row, are
+      // judged in the word that starts the row. The bytes after the window
+      // are NULs, which end no number.
       std::memcpy(&word, p, sizeof word);
       digits_end = non_digit_lanes(word);
     }
-    const auto digits = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
-    const char* const after = p + digits;
-    if (digits_end != 0 && digits != 0 && in_class(*after, kEndsNumber)) {
+    // The length of the first value when the word holds it with the byte
+    // after it, 0 when not: digits, then a point and more digits, which is
+    // a number check_number accepts exactly when the byte after it ends a
+    // number. The point is the first byte that is no digit, and clearing
+    // its lane leaves the byte that ends the digits after it.
+    std::size_t length = 0;
+    if (digits_end != 0) {
+      length = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
+      if (length != 0 && p[length] == '.') {
+        const uint64_t after_point = digits_end & (digits_end - 1);
+        length =
+            after_point != 0 ? static_cast<std::size_t>(std::countr_zero(after_point) >> 3) : 0;
+      }
+    }
+    if (length != 0 && in_class(p[length], kEndsNumber)) {
       // The line feed lies after the number, and the window's NULs hold
       // none, so the lowest one of the word is the row's end.
       if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {
