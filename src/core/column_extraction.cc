@@ -118,7 +118,10 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
     values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
     const std::span<float, kCurveCapacity> ys = values.point_y_values(i);
-    if (adjacent_y_columns) {
+    if (curves == 1) {
+      // One Y column, as a family has: a copy of one value needs no block.
+      ys[0] = *y_sources[0];
+    } else if (adjacent_y_columns) {
       std::copy_n(y_sources[0], curves, ys.begin());
     } else {
       for (std::size_t k = 0; k < static_cast<std::size_t>(curves); ++k) ys[k] = *y_sources[k];
