@@ -499,21 +499,20 @@ int64_t pass_rows_of_window(TextReader& reader) {
       std::memcpy(&word, p, sizeof word);
       digits_end = non_digit_lanes(word);
     }
-    // The length of the first value when the word holds it with the byte
-    // after it, 0 when not: digits, then a point and more digits, which is
-    // a number check_number accepts exactly when the byte after it ends a
-    // number. The point is the first byte that is no digit, and clearing
-    // its lane leaves the byte that ends the digits after it.
-    std::size_t length = 0;
-    if (digits_end != 0) {
-      length = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
-      if (length != 0 && p[length] == '.') {
-        const uint64_t after_point = digits_end & (digits_end - 1);
-        length =
-            after_point != 0 ? static_cast<std::size_t>(std::countr_zero(after_point) >> 3) : 0;
+    // Digits, or digits, a point and more digits, that the word holds with
+    // the byte after them: a number check_number accepts exactly when that
+    // byte ends a number. Whole numbers are tried first, as they cost the
+    // least; for a decimal, the point is the first byte that is no digit,
+    // and clearing its lane leaves the byte that ends the digits after it.
+    auto length = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
+    bool in_word = digits_end != 0 && length != 0 && in_class(p[length], kEndsNumber);
+    if (!in_word && digits_end != 0 && length != 0 && p[length] == '.') {
+      if (const uint64_t after_point = digits_end & (digits_end - 1); after_point != 0) {
+        length = static_cast<std::size_t>(std::countr_zero(after_point) >> 3);
+        in_word = in_class(p[length], kEndsNumber);
       }
     }
-    if (length != 0 && in_class(p[length], kEndsNumber)) {
+    if (in_word) {
       // The line feed lies after the number, and the window's NULs hold
       // none, so the lowest one of the word is the row's end.
       if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {
