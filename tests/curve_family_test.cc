@@ -386,10 +386,10 @@ TEST(CurveFamily, CountingUpToCapacityAgreesWithExactCounting) {
       ASSERT_EQ(describe(quick.points[k]), describe(exact.points[k])) << where << ", point " << k;
     }
     // The curve numbers count the distinct keys (a NaN is a key of its own).
-    const float distinct_keys = exact.curve_numbers.empty()
-                                    ? 1.0f
-                                    : *std::max_element(exact.curve_numbers.begin(),
-                                                        exact.curve_numbers.end());
+    const float distinct_keys =
+        exact.curve_numbers.empty()
+            ? 1.0f
+            : *std::max_element(exact.curve_numbers.begin(), exact.curve_numbers.end());
     if (distinct_keys <= kCurveCapacity) {
       ASSERT_EQ(quick.curve_count, exact.curve_count) << where;
       ASSERT_EQ(describe(quick.curve_numbers), describe(exact.curve_numbers)) << where;
@@ -407,8 +407,8 @@ TEST(CurveFamily, CountingUpToCapacityStopsAtTheEleventhKey) {
   EXPECT_EQ(quick.row_count, 22);
   EXPECT_EQ(quick.y_count, 1);
   EXPECT_EQ(describe(quick.curve_numbers),
-            describe(std::vector<float>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10,
-                                        10, 11, 11}));
+            describe(std::vector<float>{1, 1, 2, 2, 3, 3, 4, 4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11}));
   const std::vector<std::vector<float>> points = eleven_keys_points();
   ASSERT_EQ(quick.points.size(), points.size());
   for (std::size_t k = 0; k < points.size(); ++k) {

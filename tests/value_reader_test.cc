@@ -380,9 +380,9 @@ Tally count_by_windows(TextReader& reader) {
 // than a read window, so that windows end anywhere in a row.
 std::string random_rows(std::mt19937& random, const std::vector<std::string>& values) {
   static constexpr std::string_view kPlain[] = {
-      "1",      "42",  "1234567", "12345678",  "-3",     "0.5",  "+7",
-      "2e3",    "3000", "99999999999", "0.25", "123.456", "1.", ".5",
-      "12.5e3", "1.2.3", "0.123456", "0.1234567", "1.5D0"};
+      "1",      "42",    "1234567",     "12345678",  "-3",      "0.5", "+7",
+      "2e3",    "3000",  "99999999999", "0.25",      "123.456", "1.",  ".5",
+      "12.5e3", "1.2.3", "0.123456",    "0.1234567", "1.5D0"};
   static constexpr std::string_view kRests[] = {
       " 2\n",       "\n",          " 2.5 x\n",   ",\n",   "\r\n",     " 1\r\n",
       " 1\r 2 3\n", "\t8\x1A 9\n", " 4\0 5\n"sv, "/ y\n", "\n\n  \n", " \r\n\r\n",
@@ -432,7 +432,7 @@ TEST(PassWindowRows, CountsLikeACallARow) {
       "0.25 5\n12.5,\n1.5/\n1. 2\n.5 1\n1.2.3 4\n2.5e3 1\n1.234567 2\n1.2345678 3\n",
       "1.5\r\n2.5\r3\n0.5",
       "1.5 2\n2x5 1\n",  // no number: a letter where a point may stand
-      "\n\n   \n\t\n",  // blank lines only
+      "\n\n   \n\t\n",   // blank lines only
       "",
   };
   std::mt19937 random(30);

@@ -57,8 +57,7 @@ enum class KeyCounting {
 // kCurveCapacity give key_count 1 and leave the values as they stand, their
 // curve keys included; the points and curves are those kExact gives.
 // REQUIRES: values is not null.
-CurveFamily find_curve_family(RunValuesPtr values,
-                              KeyCounting counting = KeyCounting::kExact);
+CurveFamily find_curve_family(RunValuesPtr values, KeyCounting counting = KeyCounting::kExact);
 
 // The curve keys of `values` as they stand before find_curve_family numbers
 // them: how many distinct keys the points hold (1 when there are no points,
