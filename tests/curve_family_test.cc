@@ -195,7 +195,8 @@ struct Family {
   std::vector<std::vector<float>> points;  // y(1..curve count, k) for each point k
 };
 
-Family run_family(const std::vector<Row>& rows, int32_t y_count) {
+Family run_family(const std::vector<Row>& rows, int32_t y_count,
+                  KeyCounting counting = KeyCounting::kExact) {
   RunValuesPtr values = new_run_values();
   const auto n = static_cast<int32_t>(rows.size());
   {
@@ -208,7 +209,7 @@ Family run_family(const std::vector<Row>& rows, int32_t y_count) {
       for (int32_t k = 1; k <= y_count; ++k) v.y(k, i) = rows[i - 1].y[k - 1];
     }
   }
-  CurveFamily family = find_curve_family(std::move(values));
+  CurveFamily family = find_curve_family(std::move(values), counting);
   const RunValues& v = *family.values;
   Family f;
   f.curve_count = family.key_count;
@@ -342,6 +343,76 @@ TEST(CurveFamily, DetectAndReshape) {
     for (std::size_t k = 0; k < got.points.size(); ++k) {
       EXPECT_EQ(describe(got.points[k]), describe(want.points[k])) << name << ", point " << k + 1;
     }
+  }
+}
+
+// Counting the keys only as far as the curve slots draws the same points
+// and curves as counting them all, and finds the same family of 2 to 10
+// keys; beyond 10 keys it gives up at once, leaving the rows as they were.
+TEST(CurveFamily, CountingUpToCapacityAgreesWithExactCounting) {
+  const uint32_t seed = 20261225;
+  std::mt19937 rng(seed);
+  for (int trial = 0; trial < 300; ++trial) {
+    // Grids of 1 to 14 keys over a few X values, in blocks or interleaved,
+    // some with a row changed so that they no longer form one; keys and X
+    // drawn from random columns (NaNs, zeros of both signs) now and then.
+    const int keys = 1 + static_cast<int>(rng() % 14);
+    const int xs = 1 + static_cast<int>(rng() % 20);
+    const int style = static_cast<int>(rng() % 4);
+    std::vector<float> key_pool = random_column(rng, keys);
+    std::vector<float> x_pool = random_column(rng, xs);
+    if (style < 2) {
+      for (int k = 0; k < keys; ++k) key_pool[k] = static_cast<float>(10 * (k + 1));
+      for (int x = 0; x < xs; ++x) x_pool[x] = static_cast<float>(x) * 0.5f;
+    }
+    std::vector<Row> rows;
+    for (int i = 0; i < keys * xs; ++i) {
+      const bool interleaved = style % 2 == 1;
+      const int k = interleaved ? i % keys : i / xs;
+      const int x = interleaved ? i / keys : i % xs;
+      rows.push_back({x_pool[x], key_pool[k], {static_cast<float>(i), static_cast<float>(-i)}});
+    }
+    if (!rows.empty() && rng() % 3 == 0) rows[rng() % rows.size()].x = 1e6f;
+    if (!rows.empty() && rng() % 4 == 0) rows[rng() % rows.size()].key = key_pool[rng() % keys];
+    const int32_t y_count = 1 + static_cast<int32_t>(rng() % 2);
+    const Family exact = run_family(rows, y_count, KeyCounting::kExact);
+    const Family quick = run_family(rows, y_count, KeyCounting::kUpToCapacity);
+    const std::string where = "trial " + std::to_string(trial) + " (seed " + std::to_string(seed) +
+                              "), " + std::to_string(keys) + " keys";
+    ASSERT_EQ(quick.row_count, exact.row_count) << where;
+    ASSERT_EQ(quick.y_count, exact.y_count) << where;
+    ASSERT_EQ(describe(quick.x_values), describe(exact.x_values)) << where;
+    for (std::size_t k = 0; k < exact.points.size(); ++k) {
+      ASSERT_EQ(describe(quick.points[k]), describe(exact.points[k])) << where << ", point " << k;
+    }
+    // The curve numbers count the distinct keys (a NaN is a key of its own).
+    const float distinct_keys =
+        exact.curve_numbers.empty()
+            ? 1.0f
+            : *std::max_element(exact.curve_numbers.begin(), exact.curve_numbers.end());
+    if (distinct_keys <= kCurveCapacity) {
+      ASSERT_EQ(quick.curve_count, exact.curve_count) << where;
+      ASSERT_EQ(describe(quick.curve_numbers), describe(exact.curve_numbers)) << where;
+    } else {
+      ASSERT_EQ(quick.curve_count, 1) << where;
+    }
+  }
+}
+
+// Eleven keys stop the count at the eleventh: the rows stay as they are,
+// their keys too.
+TEST(CurveFamily, CountingUpToCapacityStopsAtTheEleventhKey) {
+  const Family quick = run_family(eleven_keys(), 1, KeyCounting::kUpToCapacity);
+  EXPECT_EQ(quick.curve_count, 1);
+  EXPECT_EQ(quick.row_count, 22);
+  EXPECT_EQ(quick.y_count, 1);
+  EXPECT_EQ(describe(quick.curve_numbers),
+            describe(std::vector<float>{1, 1, 2, 2, 3, 3, 4, 4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11}));
+  const std::vector<std::vector<float>> points = eleven_keys_points();
+  ASSERT_EQ(quick.points.size(), points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    EXPECT_EQ(describe(quick.points[k]), describe(points[k])) << "point " << k + 1;
   }
 }
 

@@ -139,5 +139,62 @@ TEST_F(PlotDriverTest, AFamilyOfManyRowsHasItsLegendAndItsHint) {
             "curve\n");
 }
 
+// A run that gives hints counts every key, so that it tells a family of
+// more than 10 keys from rows that form none; a run without hints stops
+// counting at the eleventh key, and draws a family of up to 10 keys all the
+// same, its legend naming them.
+TEST_F(PlotDriverTest, KeysBeyondTheCurvesAreToldApartOnlyWhenHintsAreGiven) {
+  // A grid of X = 1, 2 under `keys` keys, key by key, and the same grid
+  // with one X changed, which forms no family whatever the keys.
+  const auto grid = [](int keys, bool broken) {
+    std::string rows;
+    for (int key = 1; key <= keys; ++key) {
+      for (int x = 1; x <= 2; ++x) {
+        const int shown = broken && key == keys && x == 2 ? 3 : x;
+        rows += std::to_string(shown) + " " + std::to_string(key) + " 5\n";
+      }
+    }
+    return rows;
+  };
+  write_file(folder_ / "eleven.dat", grid(11, false));
+  write_file(folder_ / "eleven_broken.dat", grid(11, true));
+  write_file(folder_ / "ten.dat", grid(10, false));
+  struct Case {
+    const char* file;
+    HintChoice hints;
+    std::string hint;
+  };
+  const std::string drawn = "; drawn as one curve\n";
+  const Case cases[] = {
+      {"eleven.dat", HintChoice::kGiven,
+       "lpplot: column 2 is not a family: more than 10 keys" + drawn},
+      {"eleven_broken.dat", HintChoice::kGiven,
+       "lpplot: column 2 is not a family: not every key has the same X values" + drawn},
+      {"eleven.dat", HintChoice::kNone, ""},
+      {"ten.dat", HintChoice::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    PlotRequest request = table_of(c.file);
+    request.curve_column = 2;
+    request.y_columns = {3};
+    request.legend = LegendChoice::kWritten;
+    Destinations destinations(platform_);
+    const RunContext context{destinations, platform_,    folder_, nullptr,
+                             std::nullopt, std::nullopt, c.hints};
+    const std::size_t before = platform_.output().written().size();
+    const RunOutcome outcome = plot_driver(request, context);
+    ASSERT_TRUE(outcome.status.ok()) << c.file;
+    EXPECT_EQ(outcome.hints.text(), c.hint) << c.file;
+    const std::string written = platform_.output().written().substr(before);
+    // Ten keys are ten curves of two points, named A to J in the legend;
+    // eleven stay 22 rows of one curve, and the legend names no key.
+    if (std::string(c.file) == "ten.dat") {
+      EXPECT_TRUE(written.ends_with("J  column 2 = .100E+02")) << written;
+    } else {
+      EXPECT_EQ(written.find("column 2 ="), std::string::npos) << c.file << ": " << written;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lpplot

@@ -379,8 +379,10 @@ Tally count_by_windows(TextReader& reader) {
 // plain numbers, and whose lines end in every way a line can, some longer
 // than a read window, so that windows end anywhere in a row.
 std::string random_rows(std::mt19937& random, const std::vector<std::string>& values) {
-  static constexpr std::string_view kPlain[] = {"1",   "42", "1234567", "12345678", "-3",
-                                                "0.5", "+7", "2e3",     "3000",     "99999999999"};
+  static constexpr std::string_view kPlain[] = {
+      "1",      "42",    "1234567",     "12345678",  "-3",      "0.5", "+7",
+      "2e3",    "3000",  "99999999999", "0.25",      "123.456", "1.",  ".5",
+      "12.5e3", "1.2.3", "0.123456",    "0.1234567", "1.5D0"};
   static constexpr std::string_view kRests[] = {
       " 2\n",       "\n",          " 2.5 x\n",   ",\n",   "\r\n",     " 1\r\n",
       " 1\r 2 3\n", "\t8\x1A 9\n", " 4\0 5\n"sv, "/ y\n", "\n\n  \n", " \r\n\r\n",
@@ -425,7 +427,12 @@ TEST(PassWindowRows, CountsLikeACallARow) {
       "1 2\n2 3\n\x1A",             // 0x1A at the end
       "1 2\n\x1A\n3\n",             // 0x1A that something follows: a row
       "12345678 1\n1234567\t2\n1234567,\n1234567/\n7.5\n",
-      "\n\n   \n\t\n",  // blank lines only
+      // decimals judged in a row's first word, or not: a second point, an
+      // exponent, a point with no digit before it, a value past the word
+      "0.25 5\n12.5,\n1.5/\n1. 2\n.5 1\n1.2.3 4\n2.5e3 1\n1.234567 2\n1.2345678 3\n",
+      "1.5\r\n2.5\r3\n0.5",
+      "1.5 2\n2x5 1\n",  // no number: a letter where a point may stand
+      "\n\n   \n\t\n",   // blank lines only
       "",
   };
   std::mt19937 random(30);

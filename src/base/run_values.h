@@ -43,6 +43,10 @@ class RunValues {
   std::span<float, kCurveCapacity> point_y_values(int32_t point) {
     return std::span<float, kCurveCapacity>(y_values_.data() + y_index(1, point), kCurveCapacity);
   }
+  std::span<const float, kCurveCapacity> point_y_values(int32_t point) const {
+    return std::span<const float, kCurveCapacity>(y_values_.data() + y_index(1, point),
+                                                  kCurveCapacity);
+  }
 
   // The whole capacity of X values and curve keys, point 1 first.
   std::span<const float> x_values() const { return x_values_; }

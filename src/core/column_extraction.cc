@@ -110,20 +110,28 @@ StatusOr<RunValuesPtr> extract_columns(const DataFile& data_file, const DataFile
   }
   const float* const x_source = column_source(row, request.x_column);
   const float* const key_source = column_source(row, request.curve_column);
+  const bool x_from_column = request.x_column != 0;
+  // Row i's X and key go to element i - 1; the choices above are made once,
+  // not again for every row.
+  float* const xs = values.x_values().data();
+  float* const keys = values.curve_keys().data();
   for (int32_t i = 1; i <= row_count; ++i) {
     // Nothing is read after the last row, so the rest of its line, which
     // the count has read already, is not read again.
     if (i == row_count) options.rest = LineRest::kLeaveUnread;
     const ReadResult result = read_values(reader, width, read_into, options);
     if (result.outcome != ReadOutcome::kDone) return Status::Fatal(read_failure(data_file, result));
-    values.x(i) = request.x_column != 0 ? *x_source : static_cast<float>(i);
+    xs[i - 1] = x_from_column ? *x_source : static_cast<float>(i);
     const std::span<float, kCurveCapacity> ys = values.point_y_values(i);
-    if (adjacent_y_columns) {
+    if (curves == 1) {
+      // One Y column, as a family has: a copy of one value needs no block.
+      ys[0] = *y_sources[0];
+    } else if (adjacent_y_columns) {
       std::copy_n(y_sources[0], curves, ys.begin());
     } else {
       for (std::size_t k = 0; k < static_cast<std::size_t>(curves); ++k) ys[k] = *y_sources[k];
     }
-    if (keyed) values.curve_key(i) = *key_source;
+    if (keyed) keys[i - 1] = *key_source;
   }
   return run_values;
 }

@@ -51,6 +51,41 @@ void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t cur
   values.set_point_count(n / curve_count);
 }
 
+// find_distinct_values for a column of few distinct values, such as a key
+// column whose keys must fit the curve slots: each value is compared with
+// the distinct values found so far, the one before it and the next one
+// after that first, and the search gives up, returning limit + 1, at the
+// first value that would be distinct value limit + 1 (`distinct` and
+// `index` then hold what was found before it). Otherwise the result is
+// find_distinct_values's.
+int32_t find_few_distinct_values(int32_t count, std::span<const float> values, int32_t limit,
+                                 std::span<float> distinct, std::span<int32_t> index) {
+  const int32_t n = std::max(count, int32_t{1});
+  int32_t found = 0;
+  int32_t previous = 0;  // the position of the value before, 0 for none
+  for (int32_t i = 0; i < n; ++i) {
+    const float v = values[i];
+    if (previous != 0) {
+      if (distinct[previous - 1] == v) {
+        index[i] = previous;
+        continue;
+      }
+      if (previous < found && distinct[previous] == v) {
+        index[i] = ++previous;
+        continue;
+      }
+    }
+    int32_t j = 0;
+    while (j < found && !(distinct[j] == v)) ++j;
+    if (j == found) {
+      if (found == limit) return limit + 1;
+      distinct[found++] = v;
+    }
+    index[i] = previous = j + 1;
+  }
+  return found;
+}
+
 }  // namespace
 
 int32_t find_distinct_values(int32_t count, std::span<const float> values,
@@ -109,7 +144,7 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
   return found;
 }
 
-CurveFamily find_curve_family(RunValuesPtr run_values) {
+CurveFamily find_curve_family(RunValuesPtr run_values, KeyCounting counting) {
   assert(run_values != nullptr);
   CurveFamily family{std::move(run_values), 1};
   RunValues& values = *family.values;
@@ -118,7 +153,15 @@ CurveFamily find_curve_family(RunValuesPtr run_values) {
   // every element read is written first.
   std::array<float, kPointCapacity> distinct;
   std::array<int32_t, kPointCapacity> index;
-  const int32_t key_count = find_distinct_values(n, values.curve_keys(), distinct, index);
+  int32_t key_count = 0;
+  if (counting == KeyCounting::kExact) {
+    key_count = find_distinct_values(n, values.curve_keys(), distinct, index);
+  } else {
+    // More keys than curve slots leave the rows one curve, whatever their
+    // X values: the rest of the keys and the X values need no search.
+    key_count = find_few_distinct_values(n, values.curve_keys(), kCurveCapacity, distinct, index);
+    if (key_count > kCurveCapacity) return family;
+  }
   // From here on the curve keys hold each row's curve number, also when
   // there turns out to be no family.
   for (int32_t i = 1; i <= n; ++i) values.curve_key(i) = static_cast<float>(index[i - 1]);

@@ -32,6 +32,17 @@ struct CurveFamily {
   int32_t key_count = 1;
 };
 
+// How far the family step counts the keys.
+enum class KeyCounting {
+  // Every key is counted and numbered, however many there are: what a run
+  // needs that says why its rows formed no family.
+  kExact,
+  // The count stops at the first key after kCurveCapacity of them, which
+  // settles that the rows stay one curve: a family of more keys than the
+  // curve slots is drawn exactly as rows that form none.
+  kUpToCapacity,
+};
+
 // The rows of `values` (point i being row i, its first Y value the curve's)
 // turned into a family of curves when their keys form one. Each curve key
 // is replaced by its row's curve number (1.0, 2.0, ... in order of first
@@ -42,8 +53,11 @@ struct CurveFamily {
 // divided by D, the curve count D. A family of more curves does not fit the
 // curve slots: the rows stay as they are. The values are reshaped where
 // they stand and handed back, so nothing of their 144 KB is copied.
+// With KeyCounting::kUpToCapacity, keys that number more than
+// kCurveCapacity give key_count 1 and leave the values as they stand, their
+// curve keys included; the points and curves are those kExact gives.
 // REQUIRES: values is not null.
-CurveFamily find_curve_family(RunValuesPtr values);
+CurveFamily find_curve_family(RunValuesPtr values, KeyCounting counting = KeyCounting::kExact);
 
 // The curve keys of `values` as they stand before find_curve_family numbers
 // them: how many distinct keys the points hold (1 when there are no points,

@@ -240,7 +240,10 @@ PreparedValues prepare_curves(const RunSteps& steps, RunValuesPtr values) {
   if (request.curve_column == 0) return {std::move(values), {}};
   const bool told = request.legend == LegendChoice::kWritten || steps.hints.enabled();
   const CurveKeySummary keys = told ? summarize_curve_keys(*values) : CurveKeySummary{};
-  CurveFamily family = find_curve_family(std::move(values));
+  // Without hints nothing tells a family of more than 10 keys from rows
+  // that form none, so the keys are counted only as far as the page needs.
+  CurveFamily family = find_curve_family(
+      std::move(values), steps.hints.enabled() ? KeyCounting::kExact : KeyCounting::kUpToCapacity);
   if (steps.hints.enabled()) {
     if (auto line = no_family_hint(request.curve_column, family.values->point_count(),
                                    family.key_count, keys.key_count)) {

@@ -492,17 +492,27 @@ int64_t pass_rows_of_window(TextReader& reader) {
     uint64_t word = 0;
     uint64_t digits_end = 0;
     if constexpr (kStopped && std::endian::native == std::endian::little) {
-      // The commonest first value, a whole number of at most seven digits,
-      // and often the whole of a short row, are judged in the word that
-      // starts the row. Such a number is one check_number accepts exactly
-      // when the byte after it ends a number; the bytes after the window
-      // are NULs, which do not.
+      // The commonest first values, a whole number or a short decimal of
+      // at most seven characters, and often the whole of a short row, are
+      // judged in the word that starts the row. The bytes after the window
+      // are NULs, which end no number.
       std::memcpy(&word, p, sizeof word);
       digits_end = non_digit_lanes(word);
     }
-    const auto digits = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
-    const char* const after = p + digits;
-    if (digits_end != 0 && digits != 0 && in_class(*after, kEndsNumber)) {
+    // Digits, or digits, a point and more digits, that the word holds with
+    // the byte after them: a number check_number accepts exactly when that
+    // byte ends a number. Whole numbers are tried first, as they cost the
+    // least; for a decimal, the point is the first byte that is no digit,
+    // and clearing its lane leaves the byte that ends the digits after it.
+    auto length = static_cast<std::size_t>(std::countr_zero(digits_end) >> 3);
+    bool in_word = digits_end != 0 && length != 0 && in_class(p[length], kEndsNumber);
+    if (!in_word && digits_end != 0 && length != 0 && p[length] == '.') {
+      if (const uint64_t after_point = digits_end & (digits_end - 1); after_point != 0) {
+        length = static_cast<std::size_t>(std::countr_zero(after_point) >> 3);
+        in_word = in_class(p[length], kEndsNumber);
+      }
+    }
+    if (in_word) {
       // The line feed lies after the number, and the window's NULs hold
       // none, so the lowest one of the word is the row's end.
       if (const uint64_t lanes = line_feed_lanes(word); lanes != 0) {

@@ -102,15 +102,27 @@ void place_points_by(const PageGeometry& page, const RunValues& values, XCell x_
   // at height h lies in row R - h: the X cell fixes a base, and each Y cell
   // moves from it by a stride, across a row or up the rows.
   const std::ptrdiff_t stride = !swap_axes ? -kGridColumns : 1;
-  for (int32_t i = 1; i <= points; ++i) {
-    const int32_t x_cell = x_cell_of(values.x(i));
+  const auto place = [&](float x, const float* ys, int32_t curve_count) {
+    const int32_t x_cell = x_cell_of(x);
     const std::ptrdiff_t base = !swap_axes ? std::ptrdiff_t{R - 1} * kGridColumns + x_cell - 1
                                            : std::ptrdiff_t{R - x_cell - 1} * kGridColumns - 1;
-    for (int32_t k = 1; k <= curves; ++k) {
-      const std::ptrdiff_t index = base + stride * y_cell_of(values.y(k, i));
+    for (int32_t k = 0; k < curve_count; ++k) {
+      const std::ptrdiff_t index = base + stride * y_cell_of(ys[k]);
       assert(index >= 0 && index < std::ssize(grid.cells));
       char& cell = grid.cells[static_cast<std::size_t>(index)];
-      cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k - 1)] : kCollision;
+      cell = cell == ' ' ? kSymbolTable[static_cast<std::size_t>(k)] : kCollision;
+    }
+  };
+  if (points == 0) return;
+  const float* const xs = values.x_values().data();
+  const float* const ys = values.point_y_values(1).data();
+  // A single curve, the commonest page after a family of many keys, has its
+  // own loop, in which the count of curves is a constant.
+  if (curves == 1) {
+    for (int32_t i = 0; i < points; ++i) place(xs[i], ys + std::ptrdiff_t{i} * kCurveCapacity, 1);
+  } else {
+    for (int32_t i = 0; i < points; ++i) {
+      place(xs[i], ys + std::ptrdiff_t{i} * kCurveCapacity, curves);
     }
   }
 }
