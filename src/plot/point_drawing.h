@@ -34,6 +34,11 @@ class ValueRanges {
     // the ranges of a held run.
     if (x > x_max_) x_max_ = x;
     if (x < x_min_) x_min_ = x;
+    if (curves_ == 1) {  // the commonest run, without the loop
+      if (ys[0] > y_max_[0]) y_max_[0] = ys[0];
+      if (ys[0] < y_min_[0]) y_min_[0] = ys[0];
+      return;
+    }
     for (std::size_t k = 0; k < curves_; ++k) {
       if (ys[k] > y_max_[k]) y_max_[k] = ys[k];
       if (ys[k] < y_min_[k]) y_min_[k] = ys[k];
@@ -82,6 +87,13 @@ class PointDrawing {
   void place_by(float x, std::span<const float> ys, const Cell& cell) {
     const std::ptrdiff_t base = origin_ + x_step_ * cell(true, x);
     char* const cells = raster_.grid.cells.data();
+    if (curves_ == 1) {  // the commonest run, without the loop
+      const std::ptrdiff_t index = base + y_step_ * cell(false, ys[0]);
+      assert(index >= 0 && index < std::ssize(raster_.grid.cells));
+      char& c = cells[index];
+      c = c == ' ' ? kSymbolTable[0] : kCollision;
+      return;
+    }
     for (std::size_t k = 0; k < curves_; ++k) {
       const std::ptrdiff_t index = base + y_step_ * cell(false, ys[k]);
       assert(index >= 0 && index < std::ssize(raster_.grid.cells));
