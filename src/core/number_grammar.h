@@ -213,15 +213,16 @@ inline ScannedNumber scan_number(const char* p, const char* end, std::ptrdiff_t 
   const Digits whole = scan.digits(p, 0);
   p = whole.end;
   number.digits = whole.value;
-  std::ptrdiff_t count = p - first;
+  bool point = false;
   if (scan.holds(p, kPoint)) {
+    point = true;
     const Digits fraction = scan.digits(++p, number.digits);
     number.power = -(fraction.end - p);
-    count += fraction.end - p;
     p = fraction.end;
     number.digits = fraction.value;
   }
-  if (count > kSignificantDigits) {
+  // The significand's digits: its characters but the point.
+  if (p - first - (point ? 1 : 0) > kSignificantDigits) {
     const ScannedNumber kept = keep_significant_digits(first, p);
     number.digits = kept.digits;
     number.power = kept.power;
