@@ -104,7 +104,10 @@ TEST(ValueRanges, RowsAtATimeAreThePointsOneByOne) {
     const std::size_t width = (x_from_column ? 1 : 0) + curves + (keyed ? 1 : 0);
     const std::size_t rows = 1 + random() % 300;
     std::vector<float> values(rows * width);
-    for (float& v : values) v = hard_value(random);
+    // A quarter of the trials only zeros of both signs and 7, so that
+    // equal extremes meet often.
+    constexpr float kFew[] = {0.0f, -0.0f, 7.0f};
+    for (float& v : values) v = trial % 4 == 0 ? kFew[random() % 3] : hard_value(random);
     const auto x_of = [&](std::size_t r) {
       return x_from_column ? values[r * width] : static_cast<float>(r + 1);
     };
