@@ -514,12 +514,15 @@ template <char kSeparator, bool kEveryColumnUpToTheLast>
     return *at == '\n' || (*at == '\r' && at[1] == '\n');
   };
   const auto pad = [](char c) { return c == ' ' || (kSeparator != '\t' && c == '\t'); };
-  if (kSeparator == '\t') {
-    if (is_blank(*q)) return nullptr;
-  } else {
-    while (is_blank(*q)) ++q;
+  // A line that starts with a digit, the commonest, is none of these.
+  if (static_cast<unsigned char>(*q - '0') > 9) {
+    if (kSeparator == '\t') {
+      if (is_blank(*q)) return nullptr;
+    } else {
+      while (is_blank(*q)) ++q;
+    }
+    if (at_line_end(q) || *q == '#') return nullptr;
   }
-  if (at_line_end(q) || *q == '#') return nullptr;
   int32_t column = 1;
   for (std::size_t slot = 0;; ++column) {
     // The fields before the next used one are only passed over (there are
@@ -553,12 +556,14 @@ template <char kSeparator, bool kEveryColumnUpToTheLast>
     const char* const e = prefix.end;
     q = e;
     numbers[slot] = prefix.number.value;
-    // The commonest end of a number: its separator right after it.
+    // The commonest ends of a number: its separator right after it, or
+    // the line's end right after the last used one.
     if (kSeparator != ' ' && *q == kSeparator) {
       if (++slot == columns.size()) break;
       ++q;
       continue;
     }
+    if (*q == '\n' && slot + 1 == columns.size()) return q + 1;
     while (pad(*q)) ++q;
     const bool line_end = at_line_end(q);
     if (!line_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return nullptr;
