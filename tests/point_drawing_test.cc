@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <span>
+#include <vector>
 
 #include "base/run_values.h"
 #include "plot/plot_raster.h"
@@ -86,6 +88,48 @@ TEST(PointDrawing, DrawsWhatTheHeldRunDraws) {
         }
       }
     }
+  }
+}
+
+// Ranges found over rows as a reader gives them, a batch at a time, are
+// those of the points added one by one, bit for bit (the sign of a zero
+// included): with X from a column or the row's position, and with a key
+// after the Y values that must not count.
+TEST(ValueRanges, RowsAtATimeAreThePointsOneByOne) {
+  std::mt19937 random(30);
+  for (int trial = 0; trial < 400; ++trial) {
+    const auto curves = static_cast<std::size_t>(1 + random() % kCurveCapacity);
+    const bool x_from_column = random() % 2 == 0;
+    const bool keyed = random() % 3 == 0;
+    const std::size_t width = (x_from_column ? 1 : 0) + curves + (keyed ? 1 : 0);
+    const std::size_t rows = 1 + random() % 300;
+    std::vector<float> values(rows * width);
+    // A quarter of the trials only zeros of both signs and 7, so that
+    // equal extremes meet often.
+    constexpr float kFew[] = {0.0f, -0.0f, 7.0f};
+    for (float& v : values) v = trial % 4 == 0 ? kFew[random() % 3] : hard_value(random);
+    const auto x_of = [&](std::size_t r) {
+      return x_from_column ? values[r * width] : static_cast<float>(r + 1);
+    };
+    const auto ys_of = [&](std::size_t r) {
+      return std::span<const float>(values).subspan(r * width + (x_from_column ? 1 : 0), curves);
+    };
+    ValueRanges one_by_one(static_cast<int32_t>(curves));
+    for (std::size_t r = 0; r < rows; ++r) one_by_one.add(x_of(r), ys_of(r));
+    // The first point one by one, as the first pass adds it; then batches
+    // of random sizes.
+    ValueRanges batched(static_cast<int32_t>(curves));
+    batched.add(x_of(0), ys_of(0));
+    for (std::size_t r = 1; r < rows;) {
+      const std::size_t n = std::min<std::size_t>(rows - r, 1 + random() % 70);
+      batched.add_rows(std::span<const float>(values).subspan(r * width, n * width), width,
+                       x_from_column, static_cast<int64_t>(r + 1));
+      r += n;
+    }
+    const PlotScale a = one_by_one.ranges(), b = batched.ranges();
+    const std::array<float, 4> fa{a.x_min, a.x_max, a.y_min, a.y_max};
+    const std::array<float, 4> fb{b.x_min, b.x_max, b.y_min, b.y_max};
+    ASSERT_EQ(std::memcmp(fa.data(), fb.data(), sizeof fa), 0) << trial;
   }
 }
 

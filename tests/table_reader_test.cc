@@ -392,6 +392,46 @@ TEST(TableReaderTest, TheFastWaysReadWhatTheGeneralScanReads) {
   }
 }
 
+// Runs of plain rows across the buffer's refills: a table of several
+// buffers' worth, with a comment, a quoted field or a failing field here
+// and there, read many rows at a time gives the general scan's rows, and
+// the line of a fault far into the file.
+TEST(TableReaderTest, PlainRowsAcrossRefillsReadWhatTheGeneralScanReads) {
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::string text = "x,y,z\n";
+    for (int i = 1; i <= 30000; ++i) {
+      const unsigned pick = random() % 2000;
+      if (pick == 0) {
+        text += "# note\n";
+      } else if (pick == 1) {
+        text += "\"" + std::to_string(i) + "\",2,3\n";
+      } else if (pick == 2 && trial % 2 == 0 && i > 20000) {
+        text += std::to_string(i) + ",abc,3\n";
+      } else {
+        text += std::to_string(i) + "," + std::to_string(random() % 100000) + "." +
+                std::to_string(random() % 1000) + ",-7e" + std::to_string(random() % 30) +
+                (random() % 5 == 0 ? "\r\n" : "\n");
+      }
+    }
+    const DataFile file = memory_file(text);
+    const TableOptions options{Separator::kAuto, HeaderChoice::kDetect, trial % 4 == 0};
+    const std::vector<int32_t> used =
+        trial % 3 == 0 ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{1, 3};
+    const Pass reference = read_pass(file, options, used, false, 0, true);
+    const Pass pass = read_pass(file, options, used, false, 64);
+    ASSERT_EQ(pass.rows, reference.rows) << trial;
+    ASSERT_EQ(pass.summary.rows, reference.summary.rows) << trial;
+    ASSERT_EQ(pass.summary.skipped, reference.summary.skipped) << trial;
+    ASSERT_EQ(pass.summary.first_fault.has_value(), reference.summary.first_fault.has_value());
+    if (reference.summary.first_fault) {
+      ASSERT_EQ(describe_fault(*pass.summary.first_fault),
+                describe_fault(*reference.summary.first_fault))
+          << trial;
+    }
+  }
+}
+
 TEST(TableReaderTest, ManyRowsAndLaterPassesGiveTheSameRows) {
   std::string text = "n,sq\n";
   for (int i = 1; i <= 100000; ++i) text += std::to_string(i) + "," + std::to_string(i % 7) + "\n";

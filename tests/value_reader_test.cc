@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -558,6 +559,121 @@ TEST(ReadNumberPrefix, AgreesWithTheWholeTextsReading) {
         ASSERT_EQ(prefix.number.condition, whole.condition) << text;
         ASSERT_TRUE(same(prefix.number.value, whole.value)) << text;
       }
+    }
+  }
+}
+
+// The scans that read two digits a step, the one that stops at the
+// buffer's stop byte, against the value built here from the text's digits
+// (its first 18 significant ones, the rest only for their place, as the
+// grammar has it) by the library's conversion and the range of floats; the
+// bounded scan of a whole text must agree too. Texts near the halfway
+// points between floats, with exponents, around the largest float, among
+// the denormals, and with more digits than count.
+TEST(NumberScans, AgreeWithTheDigitsOfTheText) {
+  std::mt19937 random(30);
+  const auto digits = [&random](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string whole, fraction;
+    bool point = false;
+    int exponent = 0;
+    std::string exponent_text;
+    switch (trial % 5) {
+      case 0: {  // nine digits next to the halfway point between two floats
+        const float f = std::ldexp(static_cast<float>(random() % (1 << 24)),
+                                   static_cast<int>(random() % 120) - 80);
+        const double half = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), "%.8e", half);
+        const std::string t(text.data());
+        whole = t.substr(0, 1);
+        fraction = t.substr(2, 8);
+        exponent = std::stoi(t.substr(t.find('e') + 1));
+        // A step of one in the last digit, either way, now and then.
+        if (random() % 3 == 0) {
+          const std::size_t last = fraction.size() - 1;
+          if (fraction[last] != '9' && fraction[last] != '0')
+            fraction[last] += random() % 2 == 0 ? 1 : -1;
+        }
+        point = true;
+        break;
+      }
+      case 1:  // a short significand and an exponent
+        whole = digits(random() % 4);
+        point = random() % 2 == 0;
+        if (point) fraction = digits(random() % 6);
+        if (whole.empty() && fraction.empty()) whole = "1";
+        exponent = static_cast<int>(random() % 100) - 60;
+        break;
+      case 2:  // around the largest float
+        whole = "3";
+        fraction = "40282" + digits(random() % 14);
+        point = true;
+        exponent = 38;
+        break;
+      case 3:  // denormals
+        whole = digits(1 + random() % 3);
+        point = random() % 2 == 0;
+        if (point) fraction = digits(random() % 10);
+        exponent = -45 - static_cast<int>(random() % 6);
+        break;
+      default:  // more digits than count, a zero run before them now and then
+        whole = std::string(random() % 4 == 0 ? random() % 12 : 0, '0') + digits(random() % 30);
+        point = random() % 2 == 0;
+        if (point)
+          fraction =
+              std::string(random() % 4 == 0 ? random() % 12 : 0, '0') + digits(random() % 30);
+        if (whole.empty() && fraction.empty()) whole = "0";
+        break;
+    }
+    const bool negative = random() % 2 == 0;
+    const bool with_exponent = trial % 5 != 4 || random() % 2 == 0;
+    if (with_exponent) {
+      const char letters[] = {'E', 'e', 'D', 'd'};
+      exponent_text = letters[random() % 4];
+      exponent_text += exponent < 0 ? "-" : (random() % 2 == 0 ? "+" : "");
+      exponent_text += std::to_string(std::abs(exponent));
+    } else {
+      exponent = 0;
+    }
+    const std::string text = (negative            ? "-"
+                              : random() % 4 == 0 ? "+"
+                                                  : "") +
+                             whole + (point ? "." : "") + fraction + exponent_text;
+    // What the text's digits say: the first 18 significant digits and the
+    // place of the last of them.
+    const std::string all = whole + fraction;
+    const std::size_t lead = std::min(all.find_first_not_of('0'), all.size());
+    const std::string significant = all.substr(lead, 18);
+    const int64_t power = exponent - static_cast<int64_t>(fraction.size()) +
+                          static_cast<int64_t>(all.size() - lead - significant.size());
+    NumberResult expected{negative ? -0.0f : 0.0f, 0};
+    if (!significant.empty()) {
+      const double value = scientific_to_double(significant + "e" + std::to_string(power));
+      if (value > 3.4028234663852886e+38) {
+        expected = {0.0f, kRealOverflow};
+      } else {
+        expected.value = negative ? -static_cast<float>(value) : static_cast<float>(value);
+      }
+    }
+    std::string stopped = text + ",";
+    stopped.append(16, '\0');
+    const NumberPrefix prefix = read_number_prefix(stopped.data(), 100);
+    const NumberResult bounded = parse_number(text);
+    if (text.size() > 100) {
+      ASSERT_EQ(prefix.end, stopped.data()) << text;
+      continue;
+    }
+    ASSERT_EQ(prefix.end, stopped.data() + text.size()) << text;
+    ASSERT_EQ(prefix.number.condition, expected.condition) << text;
+    ASSERT_EQ(bounded.condition, expected.condition) << text;
+    if (expected.condition == 0) {
+      ASSERT_TRUE(same(prefix.number.value, expected.value)) << text;
+      ASSERT_TRUE(same(bounded.value, expected.value)) << text;
     }
   }
 }

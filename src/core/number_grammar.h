@@ -104,7 +104,19 @@ struct NumberScan {
   // digit test is the subtraction that the value needs anyway, not a look
   // at the byte table, since most bytes of a data file are digits; the two
   // agree (below).
+  // A stopped scan takes two digits a step: the byte after a digit may
+  // always be read, since the stop byte comes after the last digit.
   Digits digits(const char* p, uint64_t value) const {
+    if constexpr (kStopped) {
+      for (;;) {
+        const unsigned d0 = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+        if (d0 > 9) return {p, value};
+        const unsigned d1 = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+        if (d1 > 9) return {p + 1, value * 10 + d0};
+        value = value * 100 + (d0 * 10 + d1);
+        p += 2;
+      }
+    }
     for (; !at_end(p); ++p) {
       const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
       if (d > 9) break;
@@ -191,20 +203,26 @@ inline ScannedNumber scan_number(const char* p, const char* end, std::ptrdiff_t 
   const char* const start = p;
   ScannedNumber number;
   number.end = start;
-  if (scan.holds(p, kSign)) number.negative = *p++ == '-';
+  // Most numbers start with a digit, which the digit test tells without a
+  // look at the byte table.
+  if (!scan.at_end(p) && static_cast<unsigned char>(*p) - unsigned{'0'} > 9 &&
+      in_class(*p, kSign)) {
+    number.negative = *p++ == '-';
+  }
   const char* const first = p;
   const Digits whole = scan.digits(p, 0);
   p = whole.end;
   number.digits = whole.value;
-  std::ptrdiff_t count = p - first;
+  bool point = false;
   if (scan.holds(p, kPoint)) {
+    point = true;
     const Digits fraction = scan.digits(++p, number.digits);
     number.power = -(fraction.end - p);
-    count += fraction.end - p;
     p = fraction.end;
     number.digits = fraction.value;
   }
-  if (count > kSignificantDigits) {
+  // The significand's digits: its characters but the point.
+  if (p - first - (point ? 1 : 0) > kSignificantDigits) {
     const ScannedNumber kept = keep_significant_digits(first, p);
     number.digits = kept.digits;
     number.power = kept.power;

@@ -518,18 +518,38 @@ struct FirstTablePass {
   // Row `count` + 1 of the pass. The ranges are needed only when the rows
   // are more than the run holds: then the held rows are added first, in
   // their order, which gives what adding every row as it came gives.
-  Status add(float x, std::span<const float> ys) {
+  void add(float x, std::span<const float> ys) {
     ++count;
     if (count <= kPointCapacity) {
       const auto i = static_cast<int32_t>(count);
       values->x(i) = x;
       std::copy_n(ys.begin(), used.curves, values->point_y_values(i).begin());
       if (used.keyed) values->curve_key(i) = ys.data()[curves];
-      return Status::Ok();
+      return;
     }
     if (count == kPointCapacity + 1) add_held_rows();
     ranges.add(x, ys);
-    return Status::Ok();
+  }
+
+  // A batch of rows as the reader gave them, `first` the number of its
+  // first: the rows a run holds one by one, the rest with their ranges
+  // found over the batch; then those are stored.
+  void add_batch(std::span<const float> batch, int64_t first) {
+    const std::size_t rows = batch.size() / width;
+    const std::size_t y_at = used.x_from_column ? 1 : 0;
+    std::size_t r = 0;
+    for (; r < rows && count <= kPointCapacity; ++r) {
+      const float* const row = batch.data() + r * width;
+      const float x =
+          used.x_from_column ? row[0] : static_cast<float>(first + static_cast<int64_t>(r));
+      add(x, std::span<const float>(row + y_at, curves));
+    }
+    if (r != rows) {
+      ranges.add_rows(batch.subspan(r * width), width, used.x_from_column,
+                      first + static_cast<int64_t>(r));
+      count += static_cast<int64_t>(rows - r);
+    }
+    store_beyond_held(batch, first);
   }
 
   // After each batch of rows: those after the ones a run holds are stored
@@ -579,10 +599,8 @@ RunOutcome plot_table(RunSteps steps) {
   FirstTablePass pass(used, steps.context.platform);
   if (Status s = each_point(
           reader, used, std::numeric_limits<int64_t>::max(),
-          [&pass](float x, std::span<const float> ys) { return pass.add(x, ys); },
-          [&pass](std::span<const float> batch, int64_t first) {
-            pass.store_beyond_held(batch, first);
-          });
+          [](float, std::span<const float>) { return Status::Ok(); },
+          [&pass](std::span<const float> batch, int64_t first) { pass.add_batch(batch, first); });
       !s.ok()) {
     return {s, {}, Hints()};
   }

@@ -499,39 +499,41 @@ Fast fast_record(Source& source, char separator, const std::array<uint8_t, 256>&
 // found as its bytes are passed: every scan stops at it, since LF and CR
 // are none of a number, a blank or a field's ordinary bytes, and the NULs
 // after the buffer's data stop them there.
-template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
-[[gnu::always_inline]] inline bool plain_number_row(Source& source,
-                                                    const std::array<uint8_t, 256>& kinds,
-                                                    std::span<const int32_t> columns,
-                                                    std::span<float> numbers, Lines& lines) {
-  constexpr std::size_t kWindow = 4096;
-  if (source.ordinary != 0 || columns.empty()) return false;
-  if (source.end - source.next < kWindow) source.refill();
-  const char* const base = source.buffer.data();
-  const char* q = base + source.next;
+// The row itself, from the line's start q in a buffer whose data are
+// followed by the stop bytes: where the line after it starts, or nullptr
+// for a row the fast way does not take. Neither the source nor the line
+// count is touched, so that a run of rows keeps them in registers.
+template <char kSeparator, bool kEveryColumnUpToTheLast>
+[[gnu::always_inline]] inline const char* plain_number_line(const char* q,
+                                                            const std::array<uint8_t, 256>& kinds,
+                                                            std::span<const int32_t> columns,
+                                                            std::span<float> numbers) {
   const auto kind = [&kinds](const char* at) { return kinds[static_cast<unsigned char>(*at)]; };
   // LF, or the CR of CR LF (a CR alone needs scan_record).
   const auto at_line_end = [](const char* at) {
     return *at == '\n' || (*at == '\r' && at[1] == '\n');
   };
   const auto pad = [](char c) { return c == ' ' || (kSeparator != '\t' && c == '\t'); };
-  if (kSeparator == '\t') {
-    if (is_blank(*q)) return false;
-  } else {
-    while (is_blank(*q)) ++q;
+  // A line that starts with a digit, the commonest, is none of these.
+  if (static_cast<unsigned char>(*q - '0') > 9) {
+    if (kSeparator == '\t') {
+      if (is_blank(*q)) return nullptr;
+    } else {
+      while (is_blank(*q)) ++q;
+    }
+    if (at_line_end(q) || *q == '#') return nullptr;
   }
-  if (at_line_end(q) || *q == '#') return false;
   int32_t column = 1;
   for (std::size_t slot = 0;; ++column) {
     // The fields before the next used one are only passed over (there are
     // none when the row uses every column up to its last).
     for (; !kEveryColumnUpToTheLast && column != columns[slot]; ++column) {
       while (kind(q) == kPart) ++q;
-      if (kind(q) == kNeedsScan && !at_line_end(q)) return false;
+      if (kind(q) == kNeedsScan && !at_line_end(q)) return nullptr;
       if (kSeparator == ' ') {
         while (is_blank(*q)) ++q;
       }
-      if (at_line_end(q)) return false;  // a used column is missing
+      if (at_line_end(q)) return nullptr;  // a used column is missing
       if (kSeparator != ' ') ++q;
     }
     // Blanks and tabs are the only bytes up to ' ' that a field can start
@@ -545,26 +547,28 @@ template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
       const char* d = q;
       if (*d == '+' || *d == '-') ++d;
       if (*d == '.') ++d;
-      if (!is_digit(*d)) return false;
+      if (!is_digit(*d)) return nullptr;
     }
     const NumberPrefix prefix = read_number_prefix(q, kLongestNumber);
-    if (prefix.number.condition != 0) return false;
+    if (prefix.number.condition != 0) return nullptr;
     // (A prefix too long to read ends where it starts, at a byte that is
     // neither a blank nor a separator: refused below.)
     const char* const e = prefix.end;
     q = e;
     numbers[slot] = prefix.number.value;
-    // The commonest end of a number: its separator right after it.
+    // The commonest ends of a number: its separator right after it, or
+    // the line's end right after the last used one.
     if (kSeparator != ' ' && *q == kSeparator) {
       if (++slot == columns.size()) break;
       ++q;
       continue;
     }
+    if (*q == '\n' && slot + 1 == columns.size()) return q + 1;
     while (pad(*q)) ++q;
     const bool line_end = at_line_end(q);
-    if (!line_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return false;
+    if (!line_end && (kSeparator == ' ' ? q == e : *q != kSeparator)) return nullptr;
     if (++slot == columns.size()) break;
-    if (line_end) return false;  // a used column is missing
+    if (line_end) return nullptr;  // a used column is missing
     if (kSeparator != ' ') ++q;
   }
   // The rest of the record: only a byte that needs scan_record matters.
@@ -572,14 +576,32 @@ template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
     const uint8_t k = kind(q);
     if (k == kLineEnd) break;
     if (k == kNeedsScan) {
-      if (*q != '\r' || q[1] != '\n') return false;
+      if (*q != '\r' || q[1] != '\n') return nullptr;
       ++q;
       break;
     }
   }
+  return q + 1;
+}
+
+// The bytes of a line that the fast way reads without asking for more:
+// with fewer in the buffer, it is refilled first.
+constexpr std::size_t kPlainWindow = 4096;
+
+template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
+[[gnu::always_inline]] inline bool plain_number_row(Source& source,
+                                                    const std::array<uint8_t, 256>& kinds,
+                                                    std::span<const int32_t> columns,
+                                                    std::span<float> numbers, Lines& lines) {
+  if (source.ordinary != 0 || columns.empty()) return false;
+  if (source.end - source.next < kPlainWindow) source.refill();
+  const char* const base = source.buffer.data();
+  const char* const next = plain_number_line<kSeparator, kEveryColumnUpToTheLast>(
+      base + source.next, kinds, columns, numbers);
+  if (next == nullptr) return false;
   lines.record_end = lines.line;
   ++lines.line;
-  source.next = static_cast<std::size_t>(q + 1 - base);
+  source.next = static_cast<std::size_t>(next - base);
   return true;
 }
 
@@ -605,12 +627,31 @@ template <char kSeparator, bool kEveryColumnUpToTheLast, typename Source>
                                                 std::span<const int32_t> columns,
                                                 std::span<float> numbers, Lines& lines) {
   const std::size_t width = columns.size();
-  if (width == 0) return 0;
+  if (width == 0 || source.ordinary != 0) return 0;
   const std::size_t rows = numbers.size() / width;
   std::size_t done = 0;
-  while (done != rows && plain_number_row<kSeparator, kEveryColumnUpToTheLast>(
-                             source, kinds, columns, numbers.subspan(done * width, width), lines)) {
-    ++done;
+  // The place in the buffer is kept here while rows are read, and handed
+  // back to the source for a refill and at the end.
+  const char* base = source.buffer.data();
+  const char* q = base + source.next;
+  const char* data_end = base + source.end;
+  for (; done != rows; ++done) {
+    if (static_cast<std::size_t>(data_end - q) < kPlainWindow) {
+      source.next = static_cast<std::size_t>(q - base);
+      source.refill();
+      base = source.buffer.data();
+      q = base + source.next;
+      data_end = base + source.end;
+    }
+    const char* const next = plain_number_line<kSeparator, kEveryColumnUpToTheLast>(
+        q, kinds, columns, numbers.subspan(done * width, width));
+    if (next == nullptr) break;
+    q = next;
+  }
+  source.next = static_cast<std::size_t>(q - base);
+  if (done != 0) {
+    lines.record_end = lines.line + static_cast<int64_t>(done) - 1;
+    lines.line += static_cast<int64_t>(done);
   }
   return done;
 }

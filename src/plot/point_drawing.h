@@ -34,10 +34,59 @@ class ValueRanges {
     // the ranges of a held run.
     if (x > x_max_) x_max_ = x;
     if (x < x_min_) x_min_ = x;
+    if (curves_ == 1) {  // the commonest run, without the loop
+      if (ys[0] > y_max_[0]) y_max_[0] = ys[0];
+      if (ys[0] < y_min_[0]) y_min_[0] = ys[0];
+      return;
+    }
     for (std::size_t k = 0; k < curves_; ++k) {
       if (ys[k] > y_max_[k]) y_max_[k] = ys[k];
       if (ys[k] < y_min_[k]) y_min_[k] = ys[k];
     }
+  }
+  // add() for each of the rows in `rows`, each `width` values: X first
+  // when `x_from_column`, else X is the row's position, counted from
+  // `first_position`; then the Y values. At least one point must have been
+  // added before. The extremes are kept in registers over the rows, which
+  // add() cannot do, since a float it stores might be one it reads.
+  void add_rows(std::span<const float> rows, std::size_t width, bool x_from_column,
+                int64_t first_position) {
+    assert(!empty_ && width != 0);
+    const std::size_t count = rows.size() / width;
+    const std::size_t y_at = x_from_column ? 1 : 0;
+    float x_min = x_min_, x_max = x_max_;
+    const float* row = rows.data();
+    if (curves_ == 1) {
+      float y_min = y_min_[0], y_max = y_max_[0];
+      for (std::size_t r = 0; r < count; ++r, row += width) {
+        const float x =
+            x_from_column ? row[0] : static_cast<float>(first_position + static_cast<int64_t>(r));
+        if (x > x_max) x_max = x;
+        if (x < x_min) x_min = x;
+        const float y = row[y_at];
+        if (y > y_max) y_max = y;
+        if (y < y_min) y_min = y;
+      }
+      y_min_[0] = y_min;
+      y_max_[0] = y_max;
+    } else {
+      std::array<float, kCurveCapacity> y_min = y_min_, y_max = y_max_;
+      for (std::size_t r = 0; r < count; ++r, row += width) {
+        const float x =
+            x_from_column ? row[0] : static_cast<float>(first_position + static_cast<int64_t>(r));
+        if (x > x_max) x_max = x;
+        if (x < x_min) x_min = x;
+        for (std::size_t k = 0; k < curves_; ++k) {
+          const float y = row[y_at + k];
+          if (y > y_max[k]) y_max[k] = y;
+          if (y < y_min[k]) y_min[k] = y;
+        }
+      }
+      y_min_ = y_min;
+      y_max_ = y_max;
+    }
+    x_min_ = x_min;
+    x_max_ = x_max;
   }
   // The ranges, the rest of the scale zero.
   PlotScale ranges() const;
@@ -82,6 +131,13 @@ class PointDrawing {
   void place_by(float x, std::span<const float> ys, const Cell& cell) {
     const std::ptrdiff_t base = origin_ + x_step_ * cell(true, x);
     char* const cells = raster_.grid.cells.data();
+    if (curves_ == 1) {  // the commonest run, without the loop
+      const std::ptrdiff_t index = base + y_step_ * cell(false, ys[0]);
+      assert(index >= 0 && index < std::ssize(raster_.grid.cells));
+      char& c = cells[index];
+      c = c == ' ' ? kSymbolTable[0] : kCollision;
+      return;
+    }
     for (std::size_t k = 0; k < curves_; ++k) {
       const std::ptrdiff_t index = base + y_step_ * cell(false, ys[k]);
       assert(index >= 0 && index < std::ssize(raster_.grid.cells));
