@@ -69,6 +69,19 @@ Pass read_pass(const DataFile& file, const TableOptions& options, const std::vec
   return pass;
 }
 
+// The rows of two passes, their counts of rows and skipped rows, and the
+// first fault they report are the same.
+void expect_same_rows(const Pass& pass, const Pass& reference) {
+  ASSERT_EQ(pass.rows, reference.rows);
+  ASSERT_EQ(pass.summary.rows, reference.summary.rows);
+  ASSERT_EQ(pass.summary.skipped, reference.summary.skipped);
+  ASSERT_EQ(pass.summary.first_fault.has_value(), reference.summary.first_fault.has_value());
+  if (reference.summary.first_fault) {
+    ASSERT_EQ(describe_fault(*pass.summary.first_fault),
+              describe_fault(*reference.summary.first_fault));
+  }
+}
+
 // Every row of one pass, row by row; reading them some at a time must give
 // the same rows, the same summary and the same failure.
 Pass read_all(const DataFile& file, const TableOptions& options, const std::vector<int32_t>& used,
@@ -373,15 +386,8 @@ TEST(TableReaderTest, TheFastWaysReadWhatTheGeneralScanReads) {
     const Pass reference = read_pass(file, options, used, false, 0, true);
     for (const std::size_t batch : {0, 1, 5, 64}) {
       const Pass pass = read_pass(file, options, used, false, batch);
-      ASSERT_EQ(pass.rows, reference.rows) << trial << " " << batch;
-      ASSERT_EQ(pass.summary.rows, reference.summary.rows) << trial;
-      ASSERT_EQ(pass.summary.skipped, reference.summary.skipped) << trial;
-      ASSERT_EQ(pass.summary.first_fault.has_value(), reference.summary.first_fault.has_value());
-      if (reference.summary.first_fault) {
-        ASSERT_EQ(describe_fault(*pass.summary.first_fault),
-                  describe_fault(*reference.summary.first_fault))
-            << trial;
-      }
+      SCOPED_TRACE(testing::Message() << "trial " << trial << ", batch " << batch);
+      ASSERT_NO_FATAL_FAILURE(expect_same_rows(pass, reference));
       ASSERT_EQ(pass.header, reference.header) << trial;
       ASSERT_EQ(pass.failure.fatal(), reference.failure.fatal()) << trial;
       if (reference.failure.fatal()) {
@@ -420,15 +426,8 @@ TEST(TableReaderTest, PlainRowsAcrossRefillsReadWhatTheGeneralScanReads) {
         trial % 3 == 0 ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{1, 3};
     const Pass reference = read_pass(file, options, used, false, 0, true);
     const Pass pass = read_pass(file, options, used, false, 64);
-    ASSERT_EQ(pass.rows, reference.rows) << trial;
-    ASSERT_EQ(pass.summary.rows, reference.summary.rows) << trial;
-    ASSERT_EQ(pass.summary.skipped, reference.summary.skipped) << trial;
-    ASSERT_EQ(pass.summary.first_fault.has_value(), reference.summary.first_fault.has_value());
-    if (reference.summary.first_fault) {
-      ASSERT_EQ(describe_fault(*pass.summary.first_fault),
-                describe_fault(*reference.summary.first_fault))
-          << trial;
-    }
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    ASSERT_NO_FATAL_FAILURE(expect_same_rows(pass, reference));
   }
 }
 

@@ -51,6 +51,20 @@ void reshape_rows(RunValues& values, std::span<const int32_t> index, int32_t cur
   values.set_point_count(n / curve_count);
 }
 
+// The position, from 1, of a value found beside the value before it, at
+// `previous` (0 for none): the same distinct value, or the next one after
+// it, where the columns of a family mostly hold theirs (a key in runs, an X
+// in cycles). 0 when it is neither. Distinct values are unequal to each
+// other, so a value equal to one of them has its position however it is
+// found; a NaN equals none.
+inline int32_t position_beside(float v, int32_t previous, int32_t found,
+                               std::span<const float> distinct) {
+  if (previous == 0) return 0;
+  if (distinct[previous - 1] == v) return previous;
+  if (previous < found && distinct[previous] == v) return previous + 1;
+  return 0;
+}
+
 // find_distinct_values for a column of few distinct values, such as a key
 // column whose keys must fit the curve slots: each value is compared with
 // the distinct values found so far, the one before it and the next one
@@ -65,15 +79,9 @@ int32_t find_few_distinct_values(int32_t count, std::span<const float> values, i
   int32_t previous = 0;  // the position of the value before, 0 for none
   for (int32_t i = 0; i < n; ++i) {
     const float v = values[i];
-    if (previous != 0) {
-      if (distinct[previous - 1] == v) {
-        index[i] = previous;
-        continue;
-      }
-      if (previous < found && distinct[previous] == v) {
-        index[i] = ++previous;
-        continue;
-      }
+    if (const int32_t beside = position_beside(v, previous, found, distinct); beside != 0) {
+      index[i] = previous = beside;
+      continue;
     }
     int32_t j = 0;
     while (j < found && !(distinct[j] == v)) ++j;
@@ -101,23 +109,13 @@ int32_t find_distinct_values(int32_t count, std::span<const float> values,
   std::fill_n(table.begin(), mask + 1, uint16_t{0});
 
   int32_t found = 0;
-  // The columns of a family hold their values in runs (the key of rows
-  // written curve after curve) or in cycles (their X): a value is most
-  // often the one before it or the next distinct value after that one.
-  // Distinct values are unequal to each other, so a value equal to one of
-  // them has its position, whichever way it is found; a NaN equals none.
+  // Beside the value before it first, where a family's keys and X mostly are.
   int32_t previous = 0;  // the position of the value before, 0 for none
   for (int32_t i = 0; i < n; ++i) {
     const float v = values[i];
-    if (previous != 0) {
-      if (distinct[previous - 1] == v) {
-        index[i] = previous;
-        continue;
-      }
-      if (previous < found && distinct[previous] == v) {
-        index[i] = ++previous;
-        continue;
-      }
+    if (const int32_t beside = position_beside(v, previous, found, distinct); beside != 0) {
+      index[i] = previous = beside;
+      continue;
     }
     if (std::isnan(v)) {
       // A NaN equals nothing, itself included, so it is always a new value.
