@@ -411,7 +411,9 @@ TEST(TableReaderTest, PlainRowsAcrossRefillsReadWhatTheGeneralScanReads) {
       if (pick == 0) {
         text += "# note\n";
       } else if (pick == 1) {
-        text += "\"" + std::to_string(i) + "\",2,3\n";
+        text += '"';  // appended a piece at a time: "literal" + string trips g++ 12's -Wrestrict
+        text += std::to_string(i);
+        text += "\",2,3\n";
       } else if (pick == 2 && trial % 2 == 0 && i > 20000) {
         text += std::to_string(i) + ",abc,3\n";
       } else {
